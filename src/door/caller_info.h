@@ -1,0 +1,63 @@
+// CallerInfo (the caller and the connection, from the command line and the
+// drop file) and RuntimeSettings (the runtime's names, prompts and colours).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brim {
+
+struct Door;
+
+struct CallerInfo {
+  std::string userName;   // at most 30
+  std::string realName;   // at most 30
+  std::string location;   // at most 30
+  std::string phone;      // at most 14
+  std::string birthDate;  // at most 8
+  int32_t securityLevel = 0;
+  uint16_t timeLimit = 0;  // minutes
+  uint16_t userRecord = 0;
+  uint8_t node = 1;
+  uint8_t comPort = 0;
+  uint32_t portHandle = 0;
+  int32_t baudRate = 0;
+  int32_t lockedRate = 0;
+  bool localLogin = false;
+  bool localMode = false;
+  std::string dropPath;  // always ends in "\"
+  uint8_t dropType = 0;
+};
+
+struct RuntimeSettings {
+  std::string doorName = "Generic Door";
+  std::string sysopName = "SysOp";
+  std::string bbsName = "BBS";
+  int16_t inactivityMinutes = 5;
+  bool statusLineEnabled = true;
+  bool helpLineShown = false;
+  uint8_t statusBackground = 1;
+  uint8_t statusFrameColour = 8;
+  uint8_t statusTextColour = 7;
+  uint8_t statusHighlightColour = 15;
+  uint8_t inputFieldBackground = 7;
+  uint8_t sysopChatForeground = 15;
+  uint8_t sysopChatBackground = 0;
+  uint8_t userChatForeground = 7;
+  uint8_t userChatBackground = 0;
+  std::string pausePrompt = "|08[|03p|11aused|08]";
+  std::string morePrompt = "|08-|07- M|15ore [Y/n]?";
+  std::string timeUpMessage = "|07S|15orry, time's up!  |07R|15eturning to BBS ...";
+  std::string inactivityMessage = "|03i|11nactivity |03t|11imeout, hanging up ...";
+  std::string kickMessage = "|08% |07returning to bbs |08%";
+  std::string yesBar = "|00|B7 Yes |B0|08 No ";
+  std::string noBar = "|08|B0 Yes |B7|00 No |B0|07";
+};
+
+// Command line, drop file, port, local screen and status line.
+void initdoor(Door& door);
+
+// The sysop test: the caller's level is at least SysSec.
+bool IsSysop(const Door& door);
+
+}  // namespace brim

@@ -1,0 +1,28 @@
+// The activity log (one file per node) and ERROR.LOG (shared by all nodes).
+// Both are opened, appended to and closed for every entry.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace brim {
+
+struct Door;
+
+// Appends "% " + text to the node's activity log, creating it with its
+// header first. Never fails visibly (but see AppendTextShared).
+void LogLine(Door& door, std::string_view text);
+
+// Appends an entry to ERROR.LOG in the current directory; a fatal entry ends
+// the program with `level` after showing the message on the local screen.
+void ErrorLog(Door& door, std::string_view message, uint16_t level, bool fatal);
+
+// Opens a text file for appending, retrying every millisecond; after 5000
+// failed attempts "Error accessing file!" on the local screen and exit code 0.
+platform::FileHandle AppendTextShared(Door& door, std::string_view name);
+// The same for reading an existing text file.
+platform::FileHandle OpenTextShared(Door& door, std::string_view name);
+
+}  // namespace brim

@@ -1,0 +1,39 @@
+// Running external programs (archivers, the transfer driver) without a
+// shell: the argument text is split on blanks, so nothing in a name or a
+// configuration value can run a command.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brim::platform {
+
+struct ProgramRun {
+  std::string program;    // host path of the program
+  std::string arguments;  // argument text; split on blanks, empty words dropped
+  std::string workDir;    // host path the program runs in
+  // Descriptors for the program's standard streams; -1 means /dev/null.
+  int stdinFd = -1;
+  int stdoutFd = -1;
+  int stderrFd = -1;
+};
+
+struct ProgramResult {
+  bool started = false;  // the program could be run at all
+  int exitStatus = -1;   // its exit status; -1 when killed by a signal
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // Runs the program and waits for it to end.
+  virtual ProgramResult Run(const ProgramRun& run) = 0;
+};
+
+std::unique_ptr<Processes> MakeHostProcesses();
+
+// The argument words of an argument text.
+std::vector<std::string> SplitArguments(const std::string& text);
+
+}  // namespace brim::platform

@@ -1,0 +1,53 @@
+// DoorConfig: every key of "ini.os2", read once at start-up.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace brim {
+
+struct Door;
+
+struct DoorConfig {
+  // [general]
+  int16_t ReadMode = 64;
+  int16_t WriteMode = 66;
+  bool setlastread = true;
+  uint8_t DropType = 2;
+  int16_t SysSec = 255;
+  std::string Welcome, Latest, Logoff, Files;
+  std::string BBSCity, BBSPhone;
+  int16_t MainZone = 0, mainnet = 0, mainnode = 0;
+  int16_t bluefreqs = 1;
+  std::string WorkDirectory;  // default startDir + "\work"
+  std::string LogPath;        // always ends in "\"
+  std::string LogFile = "Brim";  // at most 6 characters
+  std::string DstPath;
+  std::string PrmPath = "c:\\max\\max.prm";
+  std::string LastUserPath;
+  // [compress]
+  std::string zipcompress = "pkzip.exe", zipadd = "-a";
+  std::string zipuncompress = "pkunzip.exe", zipunzip = "-)";
+  std::string arjcompress = "arj.exe", arjadd = "a /m1", unarj = "e";
+  std::string lhacompress = "lha.exe", lhaadd = "a /m", unlha = "e";
+  std::string rarcompress = "rar.exe", raradd = "a /y", unrar = "e";
+  // [mail]
+  bool noconfig = true, netcrash = false, mailattach = false, KillSent = false;
+  bool hold = false, immediate = false, freq = false, direct = false;
+  std::string UUCPBASE;
+  // [general]
+  bool Debug = false, CheckBarricades = false, CheckKeys = false;
+  // [protocol]
+  std::string zsend, zrec, xsend, xrec, ysend, yrec, Protodriver;
+  // [general]
+  bool Desqview = false;
+  // [drives]: drive letter to host directory.
+  std::map<char, std::string> drives;
+};
+
+// Reads "ini.os2" from the current directory (the start directory) into
+// door.config and gives the drive table to the file system.
+void ReadConfiguration(Door& door);
+
+}  // namespace brim

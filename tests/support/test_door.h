@@ -1,0 +1,51 @@
+// A door context on test services: the host file system rooted in a
+// temporary directory (the start directory), a fake clock, the memory
+// console and a fixed environment. A caller's connection, when a test wants
+// one, is a real socket pair: the door holds one end, the test the other.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "session/door_context.h"
+#include "support/temp_dir.h"
+
+namespace brim::test {
+
+class SocketPair {
+ public:
+  SocketPair();
+  ~SocketPair();
+  int doorFd() const { return fds_[0]; }
+  int callerFd() const { return fds_[1]; }
+  // The caller's side.
+  void Send(std::string_view bytes) const;
+  // Everything that arrived within `waitMs` of quiet.
+  std::string Receive(int waitMs = 50) const;
+  void CloseCaller();
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+struct TestDoor {
+  explicit TestDoor(std::vector<std::string> args = {}, std::string pathVariable = "/usr/bin:/bin");
+
+  // Gives the door the door's end of a new socket pair as its port, for
+  // every port handle, and leaves local mode.
+  SocketPair& ConnectCaller();
+
+  TempDir dir;
+  std::unique_ptr<platform::FileSystem> fs;
+  platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
+  platform::MemoryConsole console;
+  std::unique_ptr<platform::Processes> processes;
+  platform::FixedEnvironment env;
+  platform::Platform services;
+  Door door;
+  std::unique_ptr<SocketPair> caller;
+};
+
+}  // namespace brim::test
