@@ -210,7 +210,8 @@ class HostFileSystem : public FileSystem {
 
     if (!HasWildcard(leaf)) {
       const std::string entry = host::FindEntry(dir, leaf);
-      if (!entry.empty()) AddEntry(dir, entry, attrMask, found);
+      if (!entry.empty())
+        AddEntry(AT_FDCWD, host::JoinPath(dir, entry).c_str(), entry, attrMask, found);
       return found;
     }
     DIR* d = opendir(dir.c_str());
@@ -218,7 +219,7 @@ class HostFileSystem : public FileSystem {
     while (const dirent* e = readdir(d)) {
       std::string_view name(e->d_name);
       if (name != "." && name != ".." && WildcardMatch(leaf, name))
-        AddEntry(dir, std::string(name), attrMask, found);
+        AddEntry(dirfd(d), e->d_name, std::string(name), attrMask, found);
     }
     closedir(d);
     std::sort(found.begin(), found.end(),
@@ -244,18 +245,17 @@ class HostFileSystem : public FileSystem {
     return target.path;
   }
 
-  static void AddEntry(const std::string& dir, const std::string& name, uint8_t attrMask,
+  // `at` and `path` locate the entry as for fstatat; `name` is what is listed.
+  static void AddEntry(int at, const char* path, const std::string& name, uint8_t attrMask,
                        std::vector<DirEntry>& found) {
-    const std::string path = host::JoinPath(dir, name);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return;
+    if (fstatat(at, path, &st, 0) != 0) return;
     uint8_t attributes = 0;
     if (S_ISDIR(st.st_mode)) attributes |= attr::kDirectory;
     if (name[0] == '.') attributes |= attr::kHidden;
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) attributes |= attr::kReadOnly;
     // Read-only and archive never hide a file; the other attributes must be asked for.
-    const uint8_t special = attributes & (attr::kHidden | attr::kSystem | attr::kDirectory);
-    if ((special & ~attrMask) != 0) return;
+    if ((attributes & ~attrMask) != 0) return;
+    if (faccessat(at, path, W_OK, AT_EACCESS) != 0) attributes |= attr::kReadOnly;
     found.push_back({name, attributes, S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size)});
   }
 
