@@ -75,11 +75,12 @@ class HostProcesses : public Processes {
     close(report[0]);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     if (n > 0) return result;  // the program never ran
     result.started = true;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waited == pid && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     return result;
   }
 };
