@@ -1,11 +1,11 @@
 // The host file system: POSIX calls on the host paths that host_paths finds.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <climits>
