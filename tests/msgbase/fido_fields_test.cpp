@@ -85,7 +85,7 @@ TEST(FidoControlLines, ZonesAndPointsFromAnyLine) {
       {"\x01intl  2:250/100   1:100/5  ", {2, 1, 0, 0}},
       {"\x01INTL 250/100 1:100/5", {0, 1, 0, 0}},  // no zone in the first address
       {"\x01INTL 99999:1/1 x:1/1", {0, 0, 0, 0}},
-      {"\x01INTL", {7, 7, 0, 0}},  // too short to carry anything
+      {"\x01INTL", {0, 0, 0, 0}},  // no addresses, no zones
       {"\x01TOPT 7", {7, 7, 7, 0}},
       {"\x01" "FMPT 3", {7, 7, 0, 3}},
       {"\x01" "FMPT 3x", {7, 7, 0, 0}},
