@@ -116,14 +116,25 @@ TEST_F(AccessTest, MissingFileIsLoggedThenFailsTheIdentifierCheck) {
   EXPECT_EQ(log.find("Exiting At ErrorLevel 255"), std::string::npos);
 }
 
+TEST_F(AccessTest, AFailingCloseIsLoggedAndTheClassesStay) {
+  test::RecordingDoor f;
+  f.door.params.accessBase = f.t.dir / "access";
+  f.t.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
+  f.fs.closeError = platform::fserr::kGeneral;
+  EXPECT_EQ(test::ExitCode([&] { LoadAccessClasses(f.door); }), -1);
+  EXPECT_EQ(Loaded(f.door), (std::vector<std::pair<uint16_t, std::string>>{{10, "Normal"}}));
+  const std::string log = test::ErrorLogText(f.t);
+  EXPECT_NE(log.find("error closing accessfile \r\n"), std::string::npos);
+  EXPECT_EQ(log.find("Exiting"), std::string::npos);
+}
+
 TEST_F(AccessTest, OpensInReadModeAndRestoresTheMode) {
-  test::FlakyDoor f;
+  test::RecordingDoor f;
   f.door.params.accessBase = f.t.dir / "access";
   f.t.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
-  f.fs.match = "access";
-  f.fs.failures = 999;
+  f.fs.denyNext = 999;
   LoadAccessClasses(f.door);
   EXPECT_EQ(f.door.classes.classes.size(), 1u);
   EXPECT_EQ(f.fs.modes.back(), 0x40);

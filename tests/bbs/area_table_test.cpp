@@ -338,18 +338,30 @@ TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
 }
 
 TEST_F(AreaTableTest, ReadsInReadModeAndRestoresTheMode) {
-  test::FlakyDoor f;
+  test::RecordingDoor f;
   f.door.params.areaBase = f.t.dir / "marea";
   f.t.dir.Write("marea.dat", Area("ONE").Bytes());
   f.t.dir.Write("marea.idx", Index({0}));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
-  f.fs.match = "marea";
-  f.fs.failures = 999;
+  f.fs.denyNext = 999;
   LoadAreaTable(f.door);
   EXPECT_EQ(AreaTag(f.door, 1), "ONE");
-  EXPECT_EQ(f.fs.modes, std::vector<platform::OpenMode>(2000, 0x40));
+  EXPECT_EQ(f.fs.modes, std::vector<platform::OpenMode>(1001, 0x40));  // index, then data
   EXPECT_EQ(f.door.files.openMode, 0x42);
+}
+
+TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
+  test::RecordingDoor f;
+  f.door.params.areaBase = f.t.dir / "marea";
+  f.t.dir.Write("marea.dat", Area("ONE").Bytes());
+  f.t.dir.Write("marea.idx", Index({0}));
+  f.fs.closeError = platform::fserr::kGeneral;
+  EXPECT_EQ(test::ExitCode([&] { LoadAreaTable(f.door); }), -1);
+  EXPECT_EQ(AreaTag(f.door, 1), "ONE");
+  const std::string log = test::ErrorLogText(f.t);
+  EXPECT_NE(log.find("ioerror closing indexfile \r\n"), std::string::npos);
+  EXPECT_EQ(log.find("Exiting"), std::string::npos);
 }
 
 TEST_F(AreaTableTest, EchoTossAppendsOneLinePerCall) {

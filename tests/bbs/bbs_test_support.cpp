@@ -56,23 +56,4 @@ int ExitCode(const std::function<void()>& run) {
   return -1;
 }
 
-uint16_t FlakyFileSystem::Open(std::string_view name, platform::OpenMode mode,
-                               platform::FileHandle& out) {
-  modes.push_back(mode);
-  if (!match.empty() && name.find(match) != std::string_view::npos) {
-    int& count = refused[std::string(name)];
-    if (count < failures) {
-      ++count;
-      return platform::fserr::kAccessDenied;
-    }
-  }
-  return real_.Open(name, mode, out);
-}
-
-FlakyDoor::FlakyDoor()
-    : services{fs, t.clock, t.console, *t.processes, t.env, [](uint32_t) { return nullptr; }},
-      door(services) {
-  door.caller.localMode = true;
-}
-
 }  // namespace brim::test

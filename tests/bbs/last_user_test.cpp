@@ -96,13 +96,12 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
 }
 
 TEST(LastUser, OpensInReadModeRetryingAndRestoresTheMode) {
-  test::FlakyDoor f;
+  test::RecordingDoor f;
   f.door.config.LastUserPath = f.t.dir.path();
   f.t.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
-  f.fs.match = "lastus01";
-  f.fs.failures = 999;
+  f.fs.denyNext = 999;
   ReadLastUser(f.door, 1);
   EXPECT_EQ(LastUserName(f.door), "Jane");
   EXPECT_EQ(f.fs.modes.back(), 0x40);

@@ -147,13 +147,12 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
 }
 
 TEST(SystemParams, OpensInReadModeRetryingAndRestoresTheMode) {
-  test::FlakyDoor f;
+  test::RecordingDoor f;
   f.t.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
   f.door.config.PrmPath = f.t.dir / "p.prm";
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
-  f.fs.match = "p.prm";
-  f.fs.failures = 999;  // held by the BBS for a moment: the last attempt gets it
+  f.fs.denyNext = 999;  // held by the BBS for a moment: the last attempt gets it
   getprmstrings(f.door);
   EXPECT_EQ(f.door.params.rootName, "TESTBRD");
   EXPECT_EQ(f.fs.modes.size(), 1000u);
@@ -164,11 +163,10 @@ TEST(SystemParams, OpensInReadModeRetryingAndRestoresTheMode) {
 }
 
 TEST(SystemParams, ThousandRefusedOpensAreAnIoError) {
-  test::FlakyDoor f;
+  test::RecordingDoor f;
   f.t.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
   f.door.config.PrmPath = f.t.dir / "p.prm";
-  f.fs.match = "p.prm";
-  f.fs.failures = 1000;
+  f.fs.denyNext = 1000;
   EXPECT_EQ(test::ExitCode([&] { getprmstrings(f.door); }), 255);
   EXPECT_NE(test::ErrorLogText(f.t).find("IO error on  "), std::string::npos);
 }
