@@ -38,6 +38,7 @@ std::vector<std::string> First(std::vector<std::string> lines, size_t n) {
 struct DropDoor {
   explicit DropDoor(std::vector<std::string> args = {}) : t(std::move(args)) {
     t.door.caller.dropPath = t.dir.path() + "\\";
+    t.door.caller.localMode = false;  // as the command line leaves it
   }
   int Read(uint8_t type) {
     return ExitCodeOf([&] { ReadDropFile(t.door, type); });
@@ -320,6 +321,7 @@ TEST(DropFile, RandomBytes) {
     EXPECT_LE(d.c.userName.size(), 30u);
     EXPECT_LE(d.c.phone.size(), 14u);
     EXPECT_LE(d.c.birthDate.size(), 8u);
+    d.c.node = 1;
     EXPECT_EQ(d.Read(2), -1);
     EXPECT_LE(d.c.userName.size(), 30u);
     EXPECT_LE(d.c.location.size(), 30u);

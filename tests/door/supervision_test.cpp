@@ -28,7 +28,9 @@ TEST(ElapsedTime, Table) {
     const Elapsed e = ElapsedTime(c.now, c.then);
     EXPECT_EQ(e.hours, c.hours);
     EXPECT_EQ(e.minutes, c.minutes);
-    if (c.seconds) EXPECT_EQ(e.seconds, c.seconds);
+    if (c.seconds) {
+      EXPECT_EQ(e.seconds, c.seconds);
+    }
   }
 }
 
