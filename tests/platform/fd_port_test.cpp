@@ -60,6 +60,16 @@ TEST(FdPort, BytesBothWaysInOrder) {
   EXPECT_TRUE(port->Carrier());
 }
 
+TEST(FdPort, WaitingBytesStayOnTheLineForAProgram) {
+  Pair p;
+  auto port = MakeFdPort(p.fd[0]);
+  ASSERT_EQ(write(p.fd[1], "z", 1), 1);
+  EXPECT_TRUE(port->ByteWaiting());
+  char b = 0;
+  EXPECT_EQ(read(p.fd[0], &b, 1), 1);  // a transfer driver on the same descriptor
+  EXPECT_EQ(b, 'z');
+}
+
 TEST(FdPort, LargeOutputArrivesWhole) {
   Pair p;
   auto port = MakeFdPort(p.fd[0]);
