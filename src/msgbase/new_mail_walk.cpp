@@ -1,0 +1,96 @@
+#include "msgbase/new_mail_walk.h"
+
+#include <limits>
+
+#include "bbs/area_table.h"
+#include "door/caller_info.h"
+#include "msgbase/message_base.h"
+#include "msgbase/open_area.h"
+#include "session/door_context.h"
+#include "util/strings.h"
+
+namespace brim {
+
+namespace {
+constexpr size_t kToNameCompared = 50;
+}  // namespace
+
+bool AddressedToCaller(const Door& door, std::string_view toName) {
+  const std::string to = util::Cut(toName, kToNameCompared);
+  return util::EqualsIgnoreCase(to, door.user.name) || util::EqualsIgnoreCase(to, door.user.alias);
+}
+
+TakeRule::TakeRule(const Door& door, int area)
+    : admitsPrivate_(AreaAllowsPrivate(door, area)),
+      admitsOthers_(AreaAllowsPublic(door, area) || AreaPacksAll(door, area)) {}
+
+bool TakeRule::Take(const Door& door, MessageBase& base) {
+  personal_ = false;
+  if (admitsPrivate_ && base.TestPrivate()) {
+    personal_ = AddressedToCaller(door, base.ToName());
+    take_ = personal_ || IsSysop(door);
+  }
+  // A message that is not private keeps the decision made for the one
+  // before it when that one was taken.
+  if (!take_) take_ = admitsOthers_;
+  return take_;
+}
+
+bool LimitReached(const Door& door, const PacketWalk& walk) {
+  return walk.examined >= door.session.maxMessages;
+}
+
+void ForEachMarkedArea(Door& door, const PacketWalk& walk, const std::function<void(int)>& visit) {
+  for (int16_t area : door.user.areas) {
+    if (area <= 0) continue;
+    const auto& marks = door.download.ValidBases;
+    if (static_cast<size_t>(area) >= marks.size() || marks[static_cast<size_t>(area)] == 0) continue;
+    if (LimitReached(door, walk)) continue;
+    visit(area);
+  }
+}
+
+WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
+                 const std::function<bool(const WalkedMessage&)>& pack) {
+  walk.areaPacked = false;
+  walk.lastPacked = 0;
+  if (LimitReached(door, walk)) return WalkEnd::NotStarted;
+  MessageBase& base = *door.open.currentBase;
+  TakeRule rule(door, area);
+  const int32_t lastRead = AreaLastRead(door);
+  // A damaged pointer at the top of the range has nothing after it.
+  if (lastRead == std::numeric_limits<int32_t>::max()) return WalkEnd::Ended;
+  base.SeekFrom(lastRead + 1);
+  while (base.AtMessage() && !LimitReached(door, walk)) {
+    ++walk.examined;
+    base.ReadHeader();
+    const int32_t number = base.MessageNumber();
+    if (rule.Take(door, base) && pack(WalkedMessage{number, rule.Personal()})) {
+      walk.areaPacked = true;
+      walk.lastPacked = number;
+    }
+    base.SeekNext();
+  }
+  return LimitReached(door, walk) ? WalkEnd::Limit : WalkEnd::Ended;
+}
+
+void AdvanceLastRead(Door& door, PacketWalk& walk) {
+  if (!door.config.setlastread || !walk.areaPacked || !door.open.currentBase) return;
+  const int32_t before = AreaLastRead(door);
+  door.open.pendingLastRead = walk.lastPacked;
+  StoreAreaLastRead(door);
+  // What the store really kept (a Fido area keeps 16 bits).
+  walk.moved.push_back({door.open.currentArea, before, AreaLastRead(door)});
+  walk.areaPacked = false;
+}
+
+void RestoreLastReads(Door& door, std::vector<MovedLastRead>& moved) {
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+    if (!OpenArea(door, it->area) || AreaLastRead(door) != it->after) continue;
+    door.open.pendingLastRead = it->before;
+    StoreAreaLastRead(door);
+  }
+  moved.clear();
+}
+
+}  // namespace brim

@@ -1,0 +1,96 @@
+// The walk both packet writers make over the caller's new mail: the areas of
+// the caller's selection that the new mail summary marked, each area's
+// messages after the caller's lastread pointer, the rule that decides which
+// of them go into a packet, and the lastread pointers moved once an area is
+// packed. The writers add only their own files and screen output.
+//
+// One PacketWalk lives for one download. Its message counter counts every
+// message read, taken or not, across all areas, and the walk stops when it
+// reaches the package size (door.session.maxMessages). Every lastread
+// pointer the walk moves is journalled with its old value, so that a
+// download whose packet never reaches the caller can put them back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace brim {
+
+struct Door;
+class MessageBase;
+
+struct MovedLastRead {
+  int area = 0;
+  int32_t before = 0;  // the pointer before the download
+  int32_t after = 0;   // the pointer the download stored
+};
+
+struct PacketWalk {
+  int16_t examined = 0;       // the message counter
+  bool areaPacked = false;    // a message of the current area was written
+  int32_t lastPacked = 0;     // number of the last message written from it
+  std::vector<MovedLastRead> moved;
+};
+
+// ToName, cut to 50, equals the caller's name or alias (ASCII case ignored).
+bool AddressedToCaller(const Door& door, std::string_view toName);
+
+// Which messages of one area are taken, in reading order. A private message
+// in an area that admits private mail is taken when it is addressed to the
+// caller or the caller is the sysop. Every message is taken when the area
+// admits public mail or packs all; a message that is not such a private one
+// also when the message before it in the area was taken.
+class TakeRule {
+ public:
+  TakeRule(const Door& door, int area);
+  // Decides for the current message of `base` (its header read).
+  bool Take(const Door& door, MessageBase& base);
+  // The last message decided was private, in an area that admits private
+  // mail, and addressed to the caller.
+  bool Personal() const { return personal_; }
+
+ private:
+  bool admitsPrivate_;
+  bool admitsOthers_;
+  bool take_ = false;
+  bool personal_ = false;
+};
+
+struct WalkedMessage {
+  int32_t number = 0;
+  bool personal = false;
+};
+
+bool LimitReached(const Door& door, const PacketWalk& walk);
+
+// Calls visit(area) for each slot of the caller's selection, in slot order,
+// whose area the new mail summary marked in ValidBases, as long as the
+// package size is not reached.
+void ForEachMarkedArea(Door& door, const PacketWalk& walk, const std::function<void(int)>& visit);
+
+enum class WalkEnd {
+  NotStarted,  // the package size was reached before the area
+  Ended,       // every new message of the area was read
+  Limit,       // the package size was reached in the area
+};
+
+// Walks the open area (door.open.currentBase, area `area`) from the caller's
+// lastread pointer + 1, raising the counter for every message read, and
+// calls pack for every message the take rule takes; pack says whether the
+// message was written.
+WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
+                 const std::function<bool(const WalkedMessage&)>& pack);
+
+// After an area is packed: with setlastread on, and when a message of it was
+// written, stores the last written number as the caller's lastread pointer
+// of the open area and journals the move.
+void AdvanceLastRead(Door& door, PacketWalk& walk);
+
+// Puts back the pointers of the journal, newest first; a pointer that no
+// longer holds what the download stored (something else moved it since) is
+// left alone. Empties the journal.
+void RestoreLastReads(Door& door, std::vector<MovedLastRead>& moved);
+
+}  // namespace brim

@@ -1,0 +1,118 @@
+// The QWK packet's text files: "control.dat" and "door.id" travel in the
+// packet and end their lines with CR LF; "qwklist" is read only by the
+// local archiver, so its lines end with LF and name host paths.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bbs/area_table.h"
+#include "msgbase/file_access.h"
+#include "qwk/qwk_writer.h"
+#include "session/door_context.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace brim {
+
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+void WriteTextFile(Door& door, std::string_view name, const std::vector<std::string>& lines,
+                   std::string_view lineEnd) {
+  std::string all;
+  for (const std::string& line : lines) {
+    all += line;
+    all += lineEnd;
+  }
+  SharedFile file;
+  if (CreateFile(door, file, name)) WriteSharedKeepMode(door, file, Bytes(all));
+  CloseQuiet(door, file);
+}
+
+std::vector<std::string> ControlLines(Door& door, int32_t packed) {
+  const platform::ClockReading now = door.os.clock.Now();
+  std::vector<std::string> lines = {
+      door.runtime.bbsName,
+      door.config.BBSCity,
+      door.config.BBSPhone,
+      door.params.sysopName30 + " Sysop",
+      "0," + door.params.rootName,
+      util::TodayText(now) + "," + util::NowText(now),
+      door.user.name,
+      " ",
+      "0",
+      util::IntToStr(packed),
+  };
+  std::vector<std::string> conferences;
+  for (int n = 1; n <= AreaCount(door); ++n) {
+    if (AreaIsDivision(door, n)) continue;
+    conferences.push_back(util::IntToStr(n));
+    conferences.push_back(AreaTag(door, n));
+  }
+  lines.push_back(util::IntToStr(static_cast<int64_t>(conferences.size() / 2) - 1));
+  lines.insert(lines.end(), conferences.begin(), conferences.end());
+  lines.push_back(door.config.Welcome);
+  lines.push_back(door.config.Latest);
+  lines.push_back(door.config.Logoff);
+  lines.push_back("0");
+  return lines;
+}
+
+std::vector<std::string> DoorIdLines(const Door& door) {
+  return {"DOOR = BRIM",
+          std::string("VERSION = ") + qwk::kVersion,
+          "SYSTEM = " + door.runtime.bbsName,
+          "CONTROLNAME = QWKMAIL",
+          "CONTROLTYPE = ADD",
+          "CONTROLTYPE = DROP"};
+}
+
+// A name another caller chose must not reach outside the attach directory.
+bool IsBareFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void doqwklist(Door& door) {
+  std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile};
+  const UserSettings& u = door.user;
+  const DoorConfig& c = door.config;
+  if (u.includeWelcome) lines.push_back(door.os.fs.HostPath(c.Welcome));
+  if (u.includeLatest) lines.push_back(door.os.fs.HostPath(c.Latest));
+  if (u.includeLogoff) lines.push_back(door.os.fs.HostPath(c.Logoff));
+  if (u.includeNewFiles) lines.push_back(door.os.fs.HostPath(c.Files));
+  WriteTextFile(door, qwk::kListFile, lines, "\n");
+}
+
+void AppendQwkListLine(Door& door, std::string_view line) {
+  platform::FileHandle file;
+  if (door.os.fs.OpenAppend(qwk::kListFile, file) != platform::fserr::kOk) return;
+  const std::string text = std::string(line) + "\n";
+  door.os.fs.Write(file, text.data(), text.size());
+  door.os.fs.Close(file);
+}
+
+std::string AttachedFileName(Door& door, std::string_view subject) {
+  if (!IsBareFileName(subject)) return {};
+  std::string dir = door.params.attachPath;
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  const std::string name = dir + std::string(subject);
+  if (!FileExists(door, name)) return {};
+  return door.os.fs.HostPath(name);
+}
+
+void WriteControlFiles(Door& door, const QwkPacket& packet) {
+  WriteTextFile(door, qwk::kControlFile, ControlLines(door, packet.packedCount), "\r\n");
+  WriteTextFile(door, qwk::kDoorIdFile, DoorIdLines(door), "\r\n");
+}
+
+}  // namespace brim

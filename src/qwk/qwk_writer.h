@@ -1,0 +1,67 @@
+// The QWK packet writer: builds "messages.dat", "control.dat", "door.id" and
+// the archiver's list "qwklist" in the current directory (the work
+// directory) from the caller's new mail.
+//
+// The download command owns one QwkPacket per download and calls, in this
+// order: qwkinit, doqwklist, PackNewMessages, WriteControlFiles. The packet
+// keeps the files' state between the calls and the walk's journal of moved
+// lastread pointers, which the download command uses to put them back when
+// the packet never reaches the caller. Write failures are not shown to the
+// caller: a message counts as packed (and can move a lastread pointer) only
+// once it is on disk, and packing stops at the first failed write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "msgbase/file_access.h"
+#include "msgbase/new_mail_walk.h"
+
+namespace brim {
+
+struct Door;
+
+namespace qwk {
+inline constexpr char kMessagesFile[] = "messages.dat";
+inline constexpr char kControlFile[] = "control.dat";
+inline constexpr char kDoorIdFile[] = "door.id";
+inline constexpr char kListFile[] = "qwklist";
+inline constexpr char kVersion[] = "1.00 Beta - OS/2";
+}  // namespace qwk
+
+struct QwkPacket {
+  PacketWalk walk;
+  SharedFile messages;          // "messages.dat" while packing
+  uint32_t writePosition = 0;   // where the next message starts
+  int32_t packedCount = 0;      // messages written to this packet
+  int progress = 0;             // the next progress character
+  bool writeFailed = false;
+  std::string text;             // one message's text
+  std::string blocks;           // one message's blocks, as written
+};
+
+// Creates "messages.dat" (replacing an older one) with its banner block.
+void qwkinit(Door& door, QwkPacket& packet);
+// Creates "qwklist": the packet's own files, then the chosen bulletins.
+void doqwklist(Door& door);
+// Packs the marked areas of the caller's selection (allAreas) or the one
+// area given, moving lastread pointers as configured; closes "messages.dat".
+void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area);
+// Packs the open area `area`; the caller checked the package size.
+void PackArea(Door& door, QwkPacket& packet, int area);
+// Writes the current message of the open area; true when it went into the
+// packet.
+bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area);
+// Writes "control.dat" and "door.id".
+void WriteControlFiles(Door& door, const QwkPacket& packet);
+
+// Appends one line to "qwklist", creating it when missing.
+void AppendQwkListLine(Door& door, std::string_view line);
+
+// The name of a file-attach message's attached file as the archiver must
+// open it (a host path), or empty when the subject is not a bare file name
+// that exists inside the attach directory.
+std::string AttachedFileName(Door& door, std::string_view subject);
+
+}  // namespace brim
