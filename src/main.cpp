@@ -28,8 +28,8 @@ bool LocalSession(const std::vector<std::string>& arguments) {
 
 void Run(brim::Door& door) {
   door.session.startDir = door.os.fs.CurrentDir();
-  // TODO: ReadConfiguration(door) and OpenDebugTrace(door) once the
-  // configuration reader is in.
+  brim::ReadConfiguration(door);
+  brim::OpenDebugTrace(door);
   brim::initdoor(door);
   brim::ShowAnsiFile(door, "Main.ans", false);
   brim::GetKey(door);

@@ -1,5 +1,6 @@
 #include "bbs/access.h"
 
+#include <algorithm>
 #include <new>
 
 #include "bbs/bbs_file.h"
@@ -39,16 +40,18 @@ void LoadAccessClasses(Door& door) {
   const uint16_t recordSize = util::GetU16(header, kRecordSizeOffset);
   DebugLine(door, "total classes " + util::IntToStr(count));
 
+  // A file shorter than its header promises gives the records it holds.
+  uint64_t size = 0, pos = 0;
+  fs.Size(f, size);
+  fs.Tell(f, pos);
+  const uint64_t promised = uint64_t{count} * recordSize;
   std::vector<uint8_t> records;
   try {
-    records.assign(size_t{count} * recordSize, 0);
+    records.assign(static_cast<size_t>(std::min(promised, size > pos ? size - pos : 0)), 0);
   } catch (const std::bad_alloc&) {
     ErrorLog(door, "No memory for Class Array", 255, true);
   }
-  // A file shorter than its header promises gives the records it holds.
   records.resize(ReadUpTo(door, f, records.data(), records.size()));
-  uint64_t size = 0, pos = 0;
-  fs.Size(f, size);
   fs.Tell(f, pos);
   std::vector<uint8_t> heap(static_cast<size_t>(size > pos ? size - pos : 0), 0);
   heap.resize(ReadUpTo(door, f, heap.data(), heap.size()));

@@ -5,7 +5,7 @@
 #include "door/caller_info.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
-#include "door/runtime_files.h"
+#include "msgbase/file_access.h"
 #include "platform/program_exit.h"
 #include "session/door_context.h"
 #include "util/strings.h"
@@ -85,7 +85,7 @@ int32_t NumberAt(const std::string& line, size_t from, size_t count) {
 void ReadDoorSys(Door& door) {
   CallerInfo& c = door.caller;
   const std::string name = c.dropPath + "DOOR.SYS";
-  if (!RuntimeFileExists(door, name)) DropFileMissing(door, name);
+  if (!FileExists(door, name)) DropFileMissing(door, name);
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line;
@@ -123,7 +123,7 @@ void ReadDoorSys(Door& door) {
 void ReadDorinfo(Door& door) {
   CallerInfo& c = door.caller;
   const std::string name = c.dropPath + "DORINFO" + util::IntToStr(c.node) + ".DEF";
-  if (!RuntimeFileExists(door, name)) DropFileMissing(door, name);
+  if (!FileExists(door, name)) DropFileMissing(door, name);
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "door/caller_io.h"
-#include "door/runtime_files.h"
+#include "msgbase/file_access.h"
 #include "platform/program_exit.h"
 #include "session/door_context.h"
 #include "util/dates.h"
@@ -55,7 +55,7 @@ platform::FileHandle OpenTextShared(Door& door, std::string_view name) {
 
 void LogLine(Door& door, std::string_view text) {
   const std::string name = ActivityLogName(door);
-  if (!RuntimeFileExists(door, name)) {
+  if (!FileExists(door, name)) {
     platform::FileHandle f = AppendTextShared(door, name);
     const std::string today = util::DateString(door.os.clock.Now(), '/');
     WriteText(door, f, LogRule() + kCrLf + "  " + door.runtime.doorName + " log file" + kCrLf +

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/caller_io.h"
-#include "door/runtime_files.h"
+#include "msgbase/file_access.h"
 #include "session/door_context.h"
 
 namespace brim {
@@ -52,7 +52,7 @@ bool MorePrompt(Door& door) {
 void ShowAnsiFile(Door& door, std::string_view fileName, bool pause) {
   std::string name(fileName);
   if (name.find('.') == std::string::npos) name += ".ANS";
-  if (!RuntimeFileExists(door, name)) {
+  if (!FileExists(door, name)) {
     PrintLine(door, "|03U|11nable to find |15\"" + name + "\"|11!  |03P|11lease inform SysOp.");
     return;
   }

@@ -76,7 +76,8 @@ class FdPort : public Port {
         continue;
       }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // the line is stuck
-      closed_ = true;  // EPIPE, ECONNRESET, EIO: the other side has gone
+      PeerGone();  // EPIPE, ECONNRESET, EIO: the other side has gone
+      break;
     }
     out_.clear();
   }
@@ -86,20 +87,23 @@ class FdPort : public Port {
     if (closed_) return false;
     pollfd p{fd_, POLLIN | POLLRDHUP, 0};
     if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
-    // Read ahead one byte: the end of the input also polls as readable.
-    uint8_t b = 0;
-    const ssize_t n = read(fd_, &b, 1);
-    if (n == 1) {
-      pending_ = true;
-      next_ = b;
-      return true;
+    // The end of the input also polls as readable; count what is there
+    // without taking it, so that a program the door hands the line to
+    // (a transfer driver) finds every byte the caller sent.
+    int count = 0;
+    if (ioctl(fd_, FIONREAD, &count) == 0) {
+      if (count > 0) return true;
+      PeerGone();
+      return false;
     }
-    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) closed_ = true;
-    return false;
+    return ReadAhead();
   }
 
   bool ReadByte(uint8_t& b) override {
-    if (!ByteWaiting()) return false;
+    if (!pending_) {
+      if (!ByteWaiting()) return false;
+      if (!pending_ && !ReadAhead()) return false;
+    }
     pending_ = false;
     b = next_;
     return true;
@@ -133,6 +137,27 @@ class FdPort : public Port {
   int fd() const override { return fd_; }
 
  private:
+  // A line that reads as ended has no carrier; a serial line's carrier is
+  // its DCD signal alone.
+  void PeerGone() {
+    if (!serial_) closed_ = true;
+  }
+
+  bool ReadAhead() {
+    uint8_t b = 0;
+    ssize_t n;
+    do {
+      n = read(fd_, &b, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n == 1) {
+      pending_ = true;
+      next_ = b;
+      return true;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) PeerGone();
+    return false;
+  }
+
   int fd_;
   bool socket_ = false, serial_ = false;
   bool closed_ = false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -106,20 +107,24 @@ class TerminalConsole : public Console {
     Present(screen);
   }
 
-  // The terminal is given back with the last screen printed on it, so that a
-  // help screen or a fatal message stays readable after the door has gone.
+  // The terminal is given back with the caller's part of the last screen
+  // printed on it (the status line is left out), so that a help screen or a
+  // fatal message stays readable after the door has gone.
   void Shutdown(Screen& screen) override {
     if (done_) return;
     done_ = true;
     endwin();
-    int last = kScreenRows;
+    char* clear = tigetstr(const_cast<char*>("clear"));
+    if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+    std::fflush(stdout);
+    int last = screen.WindowBottom();
     while (last > 0 && screen.RowText(last).find_first_not_of(' ') == std::string::npos) --last;
     std::string text;
     for (int r = 1; r <= last; ++r) {
       std::string row = screen.RowText(r);
       row.erase(row.find_last_not_of(' ') + 1);
       for (char c : row) text += Utf8(Cp437ToUnicode(static_cast<uint8_t>(c)));
-      text += '\n';
+      if (r < kScreenRows) text += '\n';
     }
     if (write(STDOUT_FILENO, text.data(), text.size()) < 0) return;
   }

@@ -119,7 +119,11 @@ class LockHolder {
     int ready[2], release[2];
     if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
+      // Only the parent may hold the write end, or the child never sees EOF.
+      close(ready[0]);
+      close(release[1]);
       int fd = open(path.c_str(), O_RDWR);
       struct flock fl = {};
       fl.l_type = F_WRLCK;

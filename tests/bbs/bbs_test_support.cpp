@@ -1,0 +1,59 @@
+#include "bbs_test_support.h"
+
+#include "platform/program_exit.h"
+#include "session/debug_trace.h"
+
+namespace brim::test {
+
+Bytes& Bytes::U16(size_t at, uint16_t v) {
+  if (b_.size() < at + 2) b_.resize(at + 2, '\0');
+  b_[at] = static_cast<char>(v & 0xFF);
+  b_[at + 1] = static_cast<char>(v >> 8);
+  return *this;
+}
+
+Bytes& Bytes::U32(size_t at, uint32_t v) {
+  U16(at, static_cast<uint16_t>(v));
+  return U16(at + 2, static_cast<uint16_t>(v >> 16));
+}
+
+Bytes& Bytes::Text(size_t at, std::string_view s) {
+  if (b_.size() < at + s.size()) b_.resize(at + s.size(), '\0');
+  b_.replace(at, s.size(), s);
+  return *this;
+}
+
+Bytes& Bytes::Append(std::string_view s) {
+  b_ += s;
+  return *this;
+}
+
+void StartTrace(Door& door) {
+  door.config.Debug = true;
+  OpenDebugTrace(door);
+}
+
+std::vector<std::string> TraceLines(const TestDoor& t) {
+  std::vector<std::string> lines;
+  if (!t.dir.Exists("debug.txt")) return lines;
+  const std::string text = t.dir.Read("debug.txt");
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+std::string ErrorLogText(const TestDoor& t) {
+  return t.dir.Exists("ERROR.LOG") ? t.dir.Read("ERROR.LOG") : std::string();
+}
+
+int ExitCode(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+}  // namespace brim::test

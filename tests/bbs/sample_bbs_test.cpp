@@ -1,0 +1,92 @@
+// The sample BBS as the door reads it.
+#include "sample_bbs/sample_bbs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bbs/access.h"
+#include "bbs/area_table.h"
+#include "bbs/last_user.h"
+#include "bbs/system_params.h"
+#include "bbs_test_support.h"
+
+namespace brim {
+namespace {
+
+// Points the door at a written sample and reads it as at start-up.
+void ReadSample(test::TestDoor& t, const std::string& root, uint16_t node) {
+  t.door.config.PrmPath = root + "/bbs/system.prm";
+  t.door.config.LastUserPath = root + "/bbs";
+  getprmstrings(t.door);
+  LoadAreaTable(t.door);
+  LoadAccessClasses(t.door);
+  ReadLastUser(t.door, node);
+}
+
+TEST(SampleBbs, TheDoorReadsTheDefaultSample) {
+  test::TestDoor t;
+  const sample::SampleBbs bbs = sample::DefaultSample(t.dir / "demo");
+  sample::WriteSampleBbs(bbs);
+  ReadSample(t, t.dir / "demo", 1);
+  EXPECT_EQ(test::ErrorLogText(t), "");
+
+  EXPECT_EQ(t.door.params.rootName, "BRIMDEMO");
+  EXPECT_EQ(t.door.params.areaBase, t.dir / "demo/bbs/marea");
+  ASSERT_EQ(AreaCount(t.door), static_cast<int>(bbs.areas.size()));
+  int fido = 0, divisions = 0;
+  for (int n = 1; n <= AreaCount(t.door); ++n) {
+    const sample::SampleArea& a = bbs.areas[static_cast<size_t>(n - 1)];
+    if (AreaIsDivision(t.door, n)) {
+      ++divisions;
+      continue;
+    }
+    SCOPED_TRACE(a.tag);
+    EXPECT_EQ(AreaTag(t.door, n), a.tag);
+    EXPECT_EQ(AreaDescription(t.door, n), a.description);
+    EXPECT_EQ(AreaPath(t.door, n), a.path);
+    EXPECT_EQ(AreaOrigin(t.door, n), a.origin);
+    EXPECT_EQ(AreaAccess(t.door, n), a.overrides.empty() ? a.access : a.overrides.back().access);
+    fido += AreaIsFido(t.door, n);
+    EXPECT_TRUE(t.dir.Exists(AreaIsFido(t.door, n) ? a.path.substr(t.dir.path().size() + 1)
+                                                   : "demo/bbs/msg"));
+  }
+  EXPECT_EQ(fido, 1);
+  EXPECT_EQ(divisions, 1);
+  EXPECT_EQ(t.door.classes.classes.size(), bbs.classes.size());
+  EXPECT_EQ(LastUserName(t.door), "SYSOP");
+  EXPECT_EQ(LastUserLastReadSlot(t.door), 0);
+  EXPECT_TRUE(LastUserHoldsKey(t.door, '1'));
+  EXPECT_TRUE(LastUserHoldsKey(t.door, 'A'));
+  EXPECT_TRUE(t.dir.Exists("demo/bbs/attach/brimdemo.txt"));
+
+  for (const sample::SampleLastUser& u : bbs.lastUsers) {
+    ReadLastUser(t.door, u.node);
+    EXPECT_EQ(LastUserName(t.door), u.name);
+    EXPECT_EQ(LastUserLastReadSlot(t.door), u.lastReadSlot);
+  }
+}
+
+TEST(SampleBbs, CommandWritesTheSampleAndTheDoorsIni) {
+  test::TempDir dir;
+  const std::string command = std::string(BRIM_SAMPLE_BBS) + " " + (dir / "x") + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(dir.Read("x/ini.os2"), "[general]\nPrmPath=" + (dir / "x") +
+                                       "/bbs/system.prm\nLastUserPath=" + (dir / "x") + "/bbs\n");
+  test::TestDoor t;
+  ReadSample(t, dir / "x", 12);
+  EXPECT_EQ(LastUserName(t.door), "Night Owl");
+
+  const std::string large = std::string(BRIM_SAMPLE_BBS) + " " + (dir / "y") + " --large 50 >/dev/null";
+  ASSERT_EQ(std::system(large.c_str()), 0);
+  test::TestDoor u;
+  ReadSample(u, dir / "y", 1);
+  EXPECT_EQ(AreaTag(u.door, AreaCount(u.door)), "BENCH");
+  EXPECT_EQ(sample::LargeSample("/r", 50).areas.back().messages.size(), 50u);
+
+  const std::string bad = std::string(BRIM_SAMPLE_BBS) + " 2>/dev/null";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace brim

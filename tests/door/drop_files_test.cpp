@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "door/caller_info.h"
+#include "door/caller_io.h"
+#include "door/runtime_fixture.h"
+
+namespace brim::test {
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& l : lines) text += l + end;
+  return text;
+}
+
+// A full DOOR.SYS as a BBS writes it.
+std::vector<std::string> DoorSys() {
+  return {"COM2:",          "19200",       "8",        "3",          "38400",
+          "Y",              "Y",           "Y",        "Y",          "JOHN DOE",
+          "SPRINGFIELD, USA", "(555)123-4567-99", "555-000", "SECRET", "100",
+          "5",              "01/01/99",    "3600",     "60",         "GR",
+          "25",             "N",           "1,2",      "7",          "01/01/00",
+          "42",             "Y",           "0",        "0",          "0",
+          "0",              "07/04/76",    "after the last line"};
+}
+
+std::vector<std::string> First(std::vector<std::string> lines, size_t n) {
+  lines.resize(n);
+  return lines;
+}
+
+// A door whose drop file lies in its temporary directory.
+struct DropDoor {
+  explicit DropDoor(std::vector<std::string> args = {}) : t(std::move(args)) {
+    t.door.caller.dropPath = t.dir.path() + "\\";
+    t.door.caller.localMode = false;  // as the command line leaves it
+  }
+  int Read(uint8_t type) {
+    return ExitCodeOf([&] { ReadDropFile(t.door, type); });
+  }
+  TestDoor t;
+  CallerInfo& c = t.door.caller;
+};
+
+TEST(CommandLine, Parameters) {
+  const std::string longPath(40, 'x');
+  const struct {
+    std::vector<std::string> args;
+    std::string dropPath, realName;
+    int node, security;
+    bool local;
+  } cases[] = {
+      {{}, "\\", "", 1, 0, false},
+      {{"/pc:\\bbs"}, "C:\\BBS\\", "", 1, 0, false},
+      {{"-PC:\\BBS\\"}, "C:\\BBS\\", "", 1, 0, false},
+      {{"/P" + longPath}, std::string(32, 'X') + "\\", "", 1, 0, false},
+      {{"/N0"}, "\\", "", 1, 0, false},
+      {{"/N"}, "\\", "", 1, 0, false},
+      {{"/N300"}, "\\", "", 44, 0, false},
+      {{"-n12", "/s250"}, "\\", "", 12, 250, false},
+      {{"/Zjohn_smith"}, "\\", "JOHN SMITH", 1, 0, false},
+      {{"/Z" + std::string(40, 'a')}, "\\", std::string(30, 'A'), 1, 0, false},
+      {{"/local"}, "\\", "", 1, 0, true},
+      {{"L", "x/L", "/", "/Q7"}, "\\", "", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    TestDoor t(c.args);
+    ParseCommandLine(t.door);
+    const std::string name = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(t.door.caller.dropPath, c.dropPath) << name;
+    EXPECT_EQ(t.door.caller.realName, c.realName) << name;
+    EXPECT_EQ(t.door.caller.node, c.node) << name;
+    EXPECT_EQ(t.door.caller.securityLevel, c.security) << name;
+    EXPECT_EQ(t.door.caller.localLogin, c.local) << name;
+    EXPECT_FALSE(t.door.caller.localMode) << name;
+  }
+}
+
+TEST(CommandLine, HelpScreenEndsWithCodeZero) {
+  TestDoor t({"/N2", "-?"});
+  EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(t.door); }), 0);
+  const std::string& text = t.console.messages;
+  EXPECT_EQ(text.substr(0, 22), "\n[command line help]\n\n");
+  EXPECT_NE(text.find(" usage: /usr/local/bin/brim [{-/}][command][paramaters]\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("   /?               : this help screen\n\n"), std::string::npos);
+  EXPECT_EQ(t.door.screen.RowText(2).substr(0, 19), "[command line help]");
+  EXPECT_EQ(t.door.screen.At(2, 2).attr & 0x0F, 11);
+}
+
+TEST(LocalLogin, SysopAtTheKeyboard) {
+  TestDoor t({"/L", "/S100", "/ZSYSOP"});
+  initdoor(t.door);
+  const CallerInfo& c = t.door.caller;
+  EXPECT_TRUE(c.localLogin);
+  EXPECT_TRUE(c.localMode);
+  EXPECT_EQ(c.timeLimit, 999);
+  EXPECT_EQ(c.phone, "(000)000-0000");
+  EXPECT_EQ(c.birthDate, "01/01/80");
+  EXPECT_EQ(c.userName, "");
+  EXPECT_EQ(MinutesLeft(t.door), 999);
+  EXPECT_NE(t.door.screen.RowText(25).find("[Time] 999"), std::string::npos);
+  EXPECT_EQ(t.door.screen.WindowBottom(), 23);
+}
+
+TEST(LocalLogin, WithoutNameOrLevelShowsHelp) {
+  for (auto args : {std::vector<std::string>{"/L", "/S100"}, {"/L", "/ZSYSOP"}, {"/L", "/S0", "/ZX"}}) {
+    TestDoor t(args);
+    EXPECT_EQ(ExitCodeOf([&] { initdoor(t.door); }), 0);
+    EXPECT_NE(t.console.messages.find("[command line help]"), std::string::npos);
+  }
+}
+
+TEST(DoorSys, FullFile) {
+  DropDoor d;
+  d.t.dir.Write("DOOR.SYS", Lines(DoorSys()));
+  EXPECT_EQ(d.Read(3), -1);
+  EXPECT_EQ(d.c.comPort, 2);
+  EXPECT_EQ(d.c.portHandle, 2u);
+  EXPECT_FALSE(d.c.localMode);
+  EXPECT_EQ(d.c.baudRate, 19200);
+  EXPECT_EQ(d.c.node, 3);
+  EXPECT_EQ(d.c.lockedRate, 38400);
+  EXPECT_EQ(d.c.userName, "JOHN DOE");
+  EXPECT_EQ(d.c.location, "SPRINGFIELD, USA");
+  EXPECT_EQ(d.c.phone, "(555)123-4567-");
+  EXPECT_EQ(d.c.securityLevel, 100);
+  EXPECT_EQ(d.c.timeLimit, 60);
+  EXPECT_EQ(d.c.userRecord, 42);
+  EXPECT_EQ(d.c.birthDate, "07/04/76");
+}
+
+TEST(DoorSys, PortLine) {
+  const struct {
+    const char* line;
+    int comPort;
+    bool local;
+  } cases[] = {
+      {"COM0:", 0, true}, {"COM2:", 2, false}, {"COM12:", 12, false}, {"COM2", 0, true},
+      {"COM123:", 0, true}, {":", 0, true},   {"", 0, true},           {"COMx:", 0, true},
+  };
+  for (const auto& c : cases) {
+    DropDoor d;
+    auto lines = DoorSys();
+    lines[0] = c.line;
+    d.t.dir.Write("door.sys", Lines(lines));  // found whatever its letter case
+    EXPECT_EQ(d.Read(3), -1) << c.line;
+    EXPECT_EQ(d.c.comPort, c.comPort) << c.line;
+    EXPECT_EQ(d.c.portHandle, static_cast<uint32_t>(c.comPort)) << c.line;
+    EXPECT_EQ(d.c.localMode, c.local) << c.line;
+  }
+}
+
+TEST(DoorSys, EarlyEnds) {
+  const struct {
+    size_t lines;
+    int timeLimit, userRecord;
+    const char* birthDate;
+  } cases[] = {
+      {10, 0, 0, ""}, {19, 60, 0, ""}, {25, 60, 0, ""}, {26, 60, 42, ""}, {31, 60, 42, ""},
+      {32, 60, 42, "07/04/76"},
+  };
+  for (const auto& c : cases) {
+    for (const char* end : {"\r\n", "\n"}) {
+      DropDoor d;
+      d.t.dir.Write("DOOR.SYS", Lines(First(DoorSys(), c.lines), end));
+      EXPECT_EQ(d.Read(3), -1) << c.lines;
+      EXPECT_EQ(d.c.timeLimit, c.timeLimit) << c.lines;
+      EXPECT_EQ(d.c.userRecord, c.userRecord) << c.lines;
+      EXPECT_EQ(d.c.birthDate, c.birthDate) << c.lines;
+    }
+  }
+  // No line end after the last line, and a DOS end-of-file mark.
+  DropDoor d;
+  d.t.dir.Write("DOOR.SYS", Lines(First(DoorSys(), 18)) + "60");
+  d.Read(3);
+  EXPECT_EQ(d.c.timeLimit, 60);
+  DropDoor z;
+  z.t.dir.Write("DOOR.SYS", Lines(First(DoorSys(), 19)) + "\x1a" + "junk\r\n");
+  z.Read(3);
+  EXPECT_EQ(z.c.timeLimit, 60);
+  EXPECT_EQ(z.c.userRecord, 0);
+}
+
+TEST(DoorSys, ShortFileLeavesNoTime) {
+  DropDoor d;
+  d.t.dir.Write("DOOR.SYS", Lines(First(DoorSys(), 12)));
+  d.Read(3);
+  StartCall(d.t, d.c.timeLimit);
+  EXPECT_EQ(ExitCodeOf([&] { GetKey(d.t.door); }), 0);
+  EXPECT_NE(d.t.door.screen.RowText(1).find("time's up!"), std::string::npos);
+}
+
+TEST(DropFile, Missing) {
+  for (uint8_t type : {3, 2}) {
+    DropDoor d;
+    EXPECT_EQ(d.Read(type), 4);
+    const std::string name = type == 3 ? "DOOR.SYS" : "DORINFO1.DEF";
+    EXPECT_EQ(d.t.console.messages, "unable to find " + d.c.dropPath + name + "\n");
+    EXPECT_EQ(d.t.console.bells, 1);
+    EXPECT_EQ(d.t.clock.ElapsedMs(), 450);
+  }
+  TestDoor root;
+  ParseCommandLine(root.door);  // no /P: the root directory
+  EXPECT_EQ(ExitCodeOf([&] { ReadDropFile(root.door, 3); }), 4);
+  EXPECT_EQ(root.console.messages, "unable to find \\DOOR.SYS\n");
+}
+
+std::vector<std::string> Dorinfo() {
+  return {"SAMPLE BBS", "SYS",  "OP",         "COM1", "2400 BAUD,N,8,1", "0",
+          "JOHN",       "DOE",  "SPRINGFIELD", "1",   "50",              "45",
+          "beyond"};
+}
+
+TEST(Dorinfo, FullFile) {
+  DropDoor d;
+  d.t.dir.Write("DORINFO1.DEF", Lines(Dorinfo()));
+  EXPECT_EQ(d.Read(2), -1);
+  EXPECT_EQ(d.c.comPort, 1);
+  EXPECT_EQ(d.c.portHandle, 0u);  // standard input
+  EXPECT_FALSE(d.c.localMode);
+  EXPECT_EQ(d.c.baudRate, 2400);
+  EXPECT_EQ(d.c.lockedRate, 38400);
+  EXPECT_EQ(d.c.userName, "JOHN DOE");
+  EXPECT_EQ(d.c.location, "SPRINGFIELD");
+  EXPECT_EQ(d.c.securityLevel, 50);
+  EXPECT_EQ(d.c.timeLimit, 45);
+}
+
+TEST(Dorinfo, Lines) {
+  const auto read = [](size_t index, const std::string& value) {
+    auto d = std::make_unique<DropDoor>();
+    auto lines = Dorinfo();
+    lines[index] = value;
+    d->t.dir.Write("DORINFO1.DEF", Lines(lines));
+    EXPECT_EQ(d->Read(2), -1) << value;
+    return d;
+  };
+  EXPECT_EQ(read(7, "")->c.userName, "JOHN");  // no trailing blank
+  EXPECT_EQ(read(6, std::string(29, 'A'))->c.userName, std::string(29, 'A') + " ");
+  for (const char* port : {"COM0", "", "LOCAL"}) EXPECT_TRUE(read(3, port)->c.localMode) << port;
+  const struct {
+    const char* line;
+    int baud;
+    bool local;
+  } rates[] = {{"0 BAUD", 0, true}, {"  9600  ", 9600, false}, {"", 0, true}};
+  for (const auto& r : rates) {
+    auto d = read(4, r.line);
+    EXPECT_EQ(d->c.baudRate, r.baud) << r.line;
+    EXPECT_EQ(d->c.localMode, r.local) << r.line;
+    EXPECT_EQ(d->c.lockedRate, 38400) << r.line;
+  }
+}
+
+TEST(Dorinfo, NodeNamesTheFile) {
+  DropDoor d({"/N12"});
+  ParseCommandLine(d.t.door);
+  d.c.dropPath = d.t.dir.path() + "\\";
+  d.t.dir.Write("DORINFO1.DEF", Lines(Dorinfo()));
+  EXPECT_EQ(d.Read(2), 4);
+  d.t.dir.Write("DORINFO12.DEF", Lines(Dorinfo()));
+  EXPECT_EQ(d.Read(2), -1);
+  EXPECT_EQ(d.c.timeLimit, 45);
+}
+
+TEST(DropFile, OtherTypesReadNothing) {
+  DropDoor d;
+  d.t.dir.Write("DOOR.SYS", Lines(DoorSys()));
+  d.t.dir.Write("DORINFO1.DEF", Lines(Dorinfo()));
+  EXPECT_EQ(d.Read(1), -1);
+  EXPECT_EQ(d.c.timeLimit, 0);
+  EXPECT_EQ(d.c.userName, "");
+}
+
+TEST(InitDoor, RemoteCall) {
+  TestDoor t;
+  SocketPair& caller = t.ConnectCaller();
+  t.door.port.reset();  // initdoor opens it on the drop file's handle
+  t.door.config.DropType = 3;
+  auto lines = DoorSys();
+  lines[0] = "COM1:";
+  t.dir.Write("DOOR.SYS", Lines(lines));
+  t.env = platform::FixedEnvironment("/usr/bin", {"-P."});  // ".\DOOR.SYS"
+  initdoor(t.door);
+  EXPECT_FALSE(t.door.caller.localMode);
+  ASSERT_NE(t.door.port, nullptr);
+  EXPECT_EQ(caller.Receive(), "");  // the screen is cleared locally only
+  EXPECT_EQ(ScreenText(t, 2, 25, 15), "[User] JOHN DOE");
+  EXPECT_EQ(ScreenText(t, 53, 25, 9), "[Time] 60");
+  WriteRaw(t.door, "hello");
+  EXPECT_EQ(caller.Receive(), "hello");
+}
+
+TEST(InitDoor, PortThatCannotBeOpened) {
+  TestDoor t;  // its port opener gives no port
+  t.door.caller.localMode = false;
+  EXPECT_EQ(ExitCodeOf([&] { InitPort(t.door, 38400, 8, 'N', 1); }), 5);
+  EXPECT_EQ(t.console.messages, "error initializing fossil driver!\n");
+  EXPECT_EQ(t.console.bells, 1);
+}
+
+TEST(DropFile, RandomBytes) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int> length(0, 9000), byte(0, 255), pick(0, 5);
+  for (int round = 0; round < 150; ++round) {
+    DropDoor d;
+    std::string junk;
+    const int n = length(random);
+    for (int i = 0; i < n; ++i) {
+      const int p = pick(random);
+      junk += p == 0 ? '\n' : p == 1 ? ':' : static_cast<char>(byte(random));
+    }
+    d.t.dir.Write("DOOR.SYS", junk);
+    d.t.dir.Write("DORINFO1.DEF", junk);
+    EXPECT_EQ(d.Read(3), -1);
+    EXPECT_LE(d.c.userName.size(), 30u);
+    EXPECT_LE(d.c.phone.size(), 14u);
+    EXPECT_LE(d.c.birthDate.size(), 8u);
+    d.c.node = 1;
+    EXPECT_EQ(d.Read(2), -1);
+    EXPECT_LE(d.c.userName.size(), 30u);
+    EXPECT_LE(d.c.location.size(), 30u);
+  }
+}
+
+}  // namespace
+}  // namespace brim::test

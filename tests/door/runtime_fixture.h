@@ -1,0 +1,37 @@
+// Small helpers for the door runtime tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "door/supervision.h"
+#include "platform/program_exit.h"
+#include "support/test_door.h"
+
+namespace brim::test {
+
+// A call in progress: `minutes` left, the caller active just now.
+inline void StartCall(TestDoor& t, uint16_t minutes = 60) {
+  t.door.caller.timeLimit = minutes;
+  t.door.rt.startTime = TimeOfDayNow(t.door);
+  t.door.rt.lastActivity = t.door.rt.startTime;
+  t.door.rt.lastShownMinutes = static_cast<int16_t>(minutes);
+}
+
+// The exit code `run` ended the program with; -1 when it returned.
+inline int ExitCodeOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+// Characters of an absolute screen row from `column`, `count` of them.
+inline std::string ScreenText(const TestDoor& t, int column, int row, int count) {
+  return t.door.screen.RowText(row).substr(static_cast<size_t>(column - 1),
+                                           static_cast<size_t>(count));
+}
+
+}  // namespace brim::test
