@@ -54,12 +54,12 @@ uint16_t FidoBase::CreateBase(uint16_t, uint16_t) {
 
 bool FidoBase::BaseExists() { return DirectoryExists(door_, dir_); }
 
-std::string FidoBase::MessageName(int32_t n) const { return dir_ + std::to_string(n) + ".MSG"; }
+// Names are matched in any letter case; asking for the spelling that Linux
+// tossers and this store write finds those files at the first try.
+std::string FidoBase::MessageName(int32_t n) const { return dir_ + std::to_string(n) + ".msg"; }
 
 // Linux mail tossers open only the lower-case spelling.
-std::string FidoBase::NewMessageName(int32_t n) const {
-  return dir_ + std::to_string(n) + ".msg";
-}
+std::string FidoBase::NewMessageName(int32_t n) const { return MessageName(n); }
 
 void FidoBase::Rescan() {
   numbers_.Clear();
@@ -230,10 +230,8 @@ void FidoBase::ReadHeader() {
   lastError_ = 0;
   uint32_t size = 0;
   const std::string name = MessageName(current_);
-  if (!FileExists(door_, name)) {
-    lastError_ = fidoerr::kNoMessage;
-  } else if (!file_->OpenIfExists(name)) {
-    lastError_ = fidoerr::kOpenFailed;
+  if (!file_->OpenIfExists(name)) {
+    lastError_ = FileExists(door_, name) ? fidoerr::kOpenFailed : fidoerr::kNoMessage;
   } else {
     messageOpen_ = true;
     int64_t raw = file_->RawSize();

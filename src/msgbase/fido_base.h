@@ -152,8 +152,8 @@ class FidoBase : public MessageBase {
   const std::string& Directory() const { return dir_; }
 
  private:
-  std::string MessageName(int32_t n) const;  // for finding: "n.MSG", any case matches
-  std::string NewMessageName(int32_t n) const;  // for creating: "n.msg"
+  std::string MessageName(int32_t n) const;  // "n.msg"; any letter case matches
+  std::string NewMessageName(int32_t n) const;  // "n.msg", exactly
   void Rescan();
   void CloseMessageFile();
   void DropTempFile();
