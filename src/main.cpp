@@ -1,7 +1,63 @@
 // brim: the offline-mail door. The BBS starts it once per caller.
-#include <cstdio>
+//
+// main builds the real platform (host files at the current directory, the
+// system clock, the terminal console for a local session started with /L,
+// else a headless one, host processes and environment, the caller's port on
+// the drop file's handle), runs the door and returns its exit code.
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("brim: under construction");
-  return 0;
+#include "door/caller_info.h"
+#include "door/caller_io.h"
+#include "door/screen_files.h"
+#include "door/serial_port.h"
+#include "platform/platform.h"
+#include "platform/program_exit.h"
+#include "session/door_context.h"
+
+namespace {
+
+// /L (or -L, /LOCAL) anywhere on the command line: the sysop sits at this
+// terminal. Otherwise standard input and output may be the caller's line.
+bool LocalSession(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments)
+    if (a.size() >= 2 && (a[0] == '/' || a[0] == '-') && (a[1] == 'L' || a[1] == 'l')) return true;
+  return false;
+}
+
+void Run(brim::Door& door) {
+  door.session.startDir = door.os.fs.CurrentDir();
+  // TODO: ReadConfiguration(door) and OpenDebugTrace(door) once the
+  // configuration reader is in.
+  brim::initdoor(door);
+  brim::ShowAnsiFile(door, "Main.ans", false);
+  brim::GetKey(door);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace brim;
+  auto env = platform::MakeHostEnvironment(argc, argv);
+  auto console = LocalSession(env->Arguments()) ? platform::MakeTerminalConsole()
+                                                : platform::MakeHeadlessConsole();
+  auto fs = platform::MakeHostFileSystem("");
+  auto clock = platform::MakeSystemClock();
+  auto processes = platform::MakeHostProcesses();
+  platform::Platform services{*fs, *clock, *console, *processes, *env, [](uint32_t handle) {
+                                return platform::MakeFdPort(static_cast<int>(handle));
+                              }};
+  auto door = std::make_unique<Door>(services);
+
+  int code = 0;
+  try {
+    Run(*door);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  PortFlush(*door);
+  CloseDebugTrace(*door);
+  console->Shutdown(door->screen);
+  return code;
 }

@@ -1,7 +1,16 @@
 // The message area table: every area of the BBS's area index, numbered from
-// 1 in index order, with its attribute tests and strings.
+// 1 in index order, with its attribute tests and strings. Loaded once at
+// start-up and read-only afterwards; the area number is the area's name
+// everywhere in the door.
+//
+// Area numbers outside 1..AreaCount are answered with false and empty
+// strings. A division marker keeps its number but has no strings and is no
+// message area. An area whose record could not be read whole is kept (so
+// that numbering holds) but is not usable: AreaUsable is false and nothing
+// may open it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,12 +29,79 @@ struct AreaEntry {
   util::NetAddress primaryAddress, secondaryAddress;
   uint16_t baseType = 0;
   uint16_t barricadeOfs = 0;
-  std::vector<uint8_t> heap;  // the area's string heap
+  std::vector<uint8_t> heap;  // the area's string heap, as far as it was read
+  bool complete = false;      // the whole fixed part was read
 };
 
 struct AreaTable {
   std::vector<AreaEntry> entries;  // entries[n - 1] is area n
   int Count() const { return static_cast<int>(entries.size()); }
 };
+
+// Attribute bits of an area record.
+namespace areaattr {
+inline constexpr uint16_t kPrivate = 0x0001;
+inline constexpr uint16_t kPublic = 0x0002;
+inline constexpr uint16_t kNetmail = 0x0008;
+inline constexpr uint16_t kEchomail = 0x0010 | 0x0020;
+inline constexpr uint16_t kAnyName = 0x0040;
+inline constexpr uint16_t kRealNames = 0x0100;
+inline constexpr uint16_t kAliases = 0x0200;
+inline constexpr uint16_t kPackAll = 0x0800;
+inline constexpr uint16_t kAttr2000 = 0x2000;
+inline constexpr uint16_t kDivision = 0x4000 | 0x8000;
+}  // namespace areaattr
+
+// Offsets in the index and area data files.
+namespace areafile {
+inline constexpr size_t kIndexRecordSize = 24;
+inline constexpr size_t kIndexDataOffset = 20;
+inline constexpr size_t kFixedSize = 66;
+inline constexpr size_t kOverrideCount = 2, kHeapSize = 4;
+inline constexpr size_t kAccessOfs = 10, kPathOfs = 12, kTagOfs = 14, kDescOfs = 16;
+inline constexpr size_t kOriginOfs = 18, kAttributes = 24;
+inline constexpr size_t kPrimaryAddress = 26, kSecondaryAddress = 34;
+inline constexpr size_t kBaseType = 44, kBarricadeOfs = 52;
+inline constexpr size_t kOverrideSize = 8;
+inline constexpr size_t kOverrideCode = 0, kOverrideAccessOfs = 4;
+inline constexpr uint16_t kBaseTypeFido = 1;
+}  // namespace areafile
+
+// Reads the area index (areaBase + ".idx", or startDir + "\marea.idx" with
+// Desqview) and the area data file (areaBase + ".dat") into door.areas.
+// An index that cannot be opened leaves 0 areas; a data file that cannot
+// be opened ends the door (fatal error-log entry, level 255).
+void LoadAreaTable(Door& door);
+
+int AreaCount(const Door& door);
+
+// Attribute tests. "Or sysop": also true when the caller passes IsSysop.
+bool AreaAllowsPrivate(const Door& door, int n);  // 0x0001, or sysop
+bool AreaAllowsPublic(const Door& door, int n);   // 0x0002, or sysop
+bool AreaIsNetmail(const Door& door, int n);      // 0x0008
+bool AreaIsEchomail(const Door& door, int n);     // 0x0010 or 0x0020
+bool AreaAllowsAnyName(const Door& door, int n);  // 0x0040, or sysop
+bool AreaUsesRealNames(const Door& door, int n);  // 0x0100, or sysop
+bool AreaUsesAliases(const Door& door, int n);    // 0x0200, or sysop
+bool AreaPacksAll(const Door& door, int n);       // 0x0800 (no sysop rule)
+bool AreaAttribute2000(const Door& door, int n);  // 0x2000, or sysop
+bool AreaIsDivision(const Door& door, int n);     // 0x4000 or 0x8000
+// Base type 1: a directory of Fido message files; otherwise a Squish base.
+bool AreaIsFido(const Door& door, int n);
+// False for numbers outside the table, division markers and areas whose
+// record could not be read whole: such an area must never be opened.
+bool AreaUsable(const Door& door, int n);
+
+// The area's strings from its heap.
+std::string AreaTag(const Door& door, int n);
+std::string AreaDescription(const Door& door, int n);
+std::string AreaPath(const Door& door, int n);
+std::string AreaAccess(const Door& door, int n);
+std::string AreaOrigin(const Door& door, int n);
+std::string AreaBarricade(const Door& door, int n);
+
+// Appends a line holding the area's tag to the echo toss log, creating the
+// log when it cannot be opened for appending. Write failures are ignored.
+void RecordEchoToss(Door& door, int n);
 
 }  // namespace brim

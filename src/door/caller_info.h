@@ -1,5 +1,11 @@
 // CallerInfo (the caller and the connection, from the command line and the
 // drop file) and RuntimeSettings (the runtime's names, prompts and colours).
+// Both are filled once by initdoor and read for the rest of the run; only
+// the session flow changes a few names afterwards.
+//
+// Drop files: dropType 3 reads DOOR.SYS, 2 reads DORINFOn.DEF, any other
+// value none. A missing drop file ends the program with exit code 4 and a
+// port that cannot be used with 5; /? ends it with 0 after the help screen.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +60,16 @@ struct RuntimeSettings {
   std::string noBar = "|08|B0 Yes |B7|00 No |B0|07";
 };
 
-// Command line, drop file, port, local screen and status line.
+// Command line, drop file, port, local screen and status line, in that
+// order; runs once per program run.
 void initdoor(Door& door);
+
+// The steps of initdoor, for it and for tests.
+void ParseCommandLine(Door& door);
+[[noreturn]] void ShowCommandLineHelp(Door& door);  // exit code 0
+void ReadDropFile(Door& door, uint8_t dropType);
+void LocalLogin(Door& door);
+void InitPort(Door& door, int32_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
 
 // The sysop test: the caller's level is at least SysSec.
 bool IsSysop(const Door& door);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "door/caller_io.h"
+#include "door/runtime_files.h"
 #include "platform/program_exit.h"
 #include "session/door_context.h"
 #include "util/dates.h"
@@ -26,9 +28,7 @@ std::string LogRule() {
 }
 
 [[noreturn]] void GiveUpOnSharedFile(Door& door) {
-  door.screen.SetAttribute(7);
-  for (char c : std::string("Error accessing file!\r\n")) door.screen.Put(static_cast<uint8_t>(c));
-  door.os.console.Message("Error accessing file!\n");
+  LocalMessage(door, "Error accessing file!\r\n");
   EndProgram(0);
 }
 
@@ -55,15 +55,12 @@ platform::FileHandle OpenTextShared(Door& door, std::string_view name) {
 
 void LogLine(Door& door, std::string_view text) {
   const std::string name = ActivityLogName(door);
-  platform::FileHandle probe;
-  if (door.os.fs.Open(name, platform::kModeRead, probe) != platform::fserr::kOk) {
+  if (!RuntimeFileExists(door, name)) {
     platform::FileHandle f = AppendTextShared(door, name);
     const std::string today = util::DateString(door.os.clock.Now(), '/');
     WriteText(door, f, LogRule() + kCrLf + "  " + door.runtime.doorName + " log file" + kCrLf +
                            "  [Created " + today + "]" + kCrLf + LogRule() + kCrLf + kCrLf);
     door.os.fs.Close(f);
-  } else {
-    door.os.fs.Close(probe);
   }
   platform::FileHandle f = AppendTextShared(door, name);
   WriteText(door, f, util::Cut("% " + std::string(text), 255) + kCrLf);

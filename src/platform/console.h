@@ -39,6 +39,8 @@ class Console {
   virtual void Shutdown(Screen& screen) = 0;
 };
 
+// The controlling terminal through ncurses; a headless console when standard
+// input or output is not a usable terminal.
 std::unique_ptr<Console> MakeTerminalConsole();
 std::unique_ptr<Console> MakeHeadlessConsole();
 

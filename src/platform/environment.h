@@ -37,9 +37,11 @@ class FixedEnvironment : public Environment {
   std::string program_;
 };
 
-// Looks for a program in the current directory, then in each PATH
-// directory in order; gives its host path. A name holding "/" is used as
-// it stands (if it exists).
+// Looks for a program in the FileSystem's current directory, then in each
+// PATH directory in order (names matched without regard to case); gives its
+// host path. A name holding a directory ("/", "\" or "X:") is not searched
+// for: it is mapped as a path and used as it stands. Only a regular file
+// counts.
 std::optional<std::string> FindProgramFile(const FileSystem& fs, const Environment& env,
                                            std::string_view name);
 

@@ -5,10 +5,14 @@
 //
 // Paths: "\" and "/" both separate; "X:" is looked up in the drive table
 // (a drive without an entry maps to "/"); a name starting with a separator
-// is rooted at "/"; anything else is relative to CurrentDir(). Existing
-// components are matched without regard to ASCII case (an exact match wins,
-// otherwise the first match in byte order); a created file takes its name
-// as written unless such a match already exists.
+// is rooted at "/" (so Linux absolute paths pass through); anything else is
+// relative to CurrentDir(). "." and ".." are taken lexically and never climb
+// above a drive's root. Existing components are matched without regard to
+// ASCII case: the exact name wins, then its all-upper spelling, then its
+// all-lower one, otherwise the first match in byte order. A created file
+// takes its name as written unless such a match already exists. A name ends
+// at its first NUL byte. Files are opened close-on-exec, so external
+// programs inherit none of them.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,7 @@ inline constexpr uint16_t kNoLocks = 1;        // the file system has no locks
 inline constexpr uint16_t kNotFound = 2;
 inline constexpr uint16_t kPathNotFound = 3;
 inline constexpr uint16_t kAccessDenied = 5;   // EACCES, EPERM, EBUSY
+inline constexpr uint16_t kInvalidAccess = 12;  // an open mode with no valid access
 inline constexpr uint16_t kGeneral = 31;       // anything unmapped
 inline constexpr uint16_t kLockViolation = 33;
 inline constexpr uint16_t kFileExists = 80;
@@ -98,7 +103,7 @@ class FileSystem {
   virtual uint16_t MakeDir(std::string_view dir) = 0;
   virtual bool IsDirectory(std::string_view path) const = 0;
 
-  // Opens an existing file.
+  // Opens an existing file (not a directory: kAccessDenied).
   virtual uint16_t Open(std::string_view name, OpenMode mode, FileHandle& out) = 0;
   // Creates a file, or empties an existing one, and opens it with `mode`.
   virtual uint16_t Create(std::string_view name, OpenMode mode, FileHandle& out) = 0;
@@ -115,13 +120,17 @@ class FileSystem {
   virtual uint16_t Truncate(FileHandle& f, uint64_t size) = 0;
   virtual uint16_t Close(FileHandle& f) = 0;
 
-  // One non-blocking attempt at an exclusive open-file-description lock;
-  // kLockViolation while another holder has it, kNoLocks where the file
-  // system has none. Other descriptors of the file closing never release it.
+  // One non-blocking attempt at an exclusive open-file-description lock
+  // (the handle must be open for writing); kLockViolation while another
+  // holder has it, kNoLocks where the file system has none. Other
+  // descriptors of the file closing never release it; closing this handle
+  // does. A length of 0 locks nothing.
   virtual uint16_t LockRegion(FileHandle& f, uint64_t offset, uint64_t length) = 0;
   virtual uint16_t UnlockRegion(FileHandle& f, uint64_t offset, uint64_t length) = 0;
 
   virtual uint16_t Delete(std::string_view name) = 0;
+  // Rename onto the file the target name stands for in any letter case
+  // replaces it; when that is the source itself, only the case changes.
   virtual uint16_t Rename(std::string_view from, std::string_view to) = 0;
   // Like Rename, but fails with kFileExists instead of replacing a file that
   // already has the target name in any letter case.
@@ -129,8 +138,10 @@ class FileSystem {
 
   // DOS directory search: the entries of the pattern's directory whose names
   // match its last component ("*" any run, "?" one character, "*.*" every
-  // name). Ordinary files always qualify; hidden, system and directory
-  // entries only when their attribute is in `attrMask`. Sorted by name.
+  // name, "X.*" also "X"). Ordinary and read-only files always qualify;
+  // hidden, system and directory entries only when their attribute is in
+  // `attrMask`. "." and ".." are never listed. A name without wildcards
+  // finds at most the one entry it stands for. Sorted by name.
   virtual std::vector<DirEntry> Search(std::string_view pattern, uint8_t attrMask) const = 0;
 
   // Free bytes on the file system of the current directory.

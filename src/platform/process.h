@@ -1,6 +1,8 @@
 // Running external programs (archivers, the transfer driver) without a
 // shell: the argument text is split on blanks, so nothing in a name or a
-// configuration value can run a command.
+// configuration value can run a command. The program is run from its host
+// path as given (FindProgramFile finds it); it gets the default signal
+// handling and none of the door's open files, only the three streams.
 #pragma once
 
 #include <memory>
@@ -11,7 +13,7 @@ namespace brim::platform {
 
 struct ProgramRun {
   std::string program;    // host path of the program
-  std::string arguments;  // argument text; split on blanks, empty words dropped
+  std::string arguments;  // argument text; split on blanks and tabs, empty words dropped
   std::string workDir;    // host path the program runs in
   // Descriptors for the program's standard streams; -1 means /dev/null.
   int stdinFd = -1;
@@ -20,14 +22,14 @@ struct ProgramRun {
 };
 
 struct ProgramResult {
-  bool started = false;  // the program could be run at all
+  bool started = false;  // the program could be run at all (found, executable, workDir entered)
   int exitStatus = -1;   // its exit status; -1 when killed by a signal
 };
 
 class Processes {
  public:
   virtual ~Processes() = default;
-  // Runs the program and waits for it to end.
+  // Runs the program and waits for it to end; the door does nothing meanwhile.
   virtual ProgramResult Run(const ProgramRun& run) = 0;
 };
 

@@ -26,7 +26,8 @@ class Screen {
   // Whole screen blank in attribute 7, full-screen window, cursor at 1,1.
   void Reset();
 
-  // Window in absolute 1-based columns and rows; the cursor goes to its top left.
+  // Window in absolute 1-based columns and rows; the cursor goes to its top
+  // left. A window that does not fit the screen is refused.
   void SetWindow(int left, int top, int right, int bottom);
   int WindowLeft() const { return left_; }
   int WindowTop() const { return top_; }
@@ -52,9 +53,15 @@ class Screen {
   void ClearWindow();     // blanks in the current attribute; cursor to 1,1
   void ClearToEol();      // from the cursor to the window's right edge
 
-  // Absolute 1-based access, for status lines and tests.
-  const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  // Absolute 1-based access, for status lines and tests; positions off the
+  // screen read as a blank and are not written.
+  const Cell& At(int column, int row) const {
+    static const Cell kOff{};
+    if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return kOff;
+    return cells_[row - 1][column - 1];
+  }
   void Set(int column, int row, Cell c) {
+    if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
     cells_[row - 1][column - 1] = c;
     dirty_ = true;
   }

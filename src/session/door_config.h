@@ -1,4 +1,6 @@
-// DoorConfig: every key of "ini.os2", read once at start-up.
+// DoorConfig: every key of "ini.os2", read once at start-up and kept for the
+// whole run. Nothing is reported: a missing file, section or key, an empty
+// value or a malformed number gives the key's default.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,9 @@ struct DoorConfig {
   int16_t MainZone = 0, mainnet = 0, mainnode = 0;
   int16_t bluefreqs = 1;
   std::string WorkDirectory;  // default startDir + "\work"
-  std::string LogPath;        // always ends in "\"
+  std::string LogPath;        // default startDir; ends in "\" (or "/")
   std::string LogFile = "Brim";  // at most 6 characters
-  std::string DstPath;
+  std::string DstPath;        // default startDir
   std::string PrmPath = "c:\\max\\max.prm";
   std::string LastUserPath;
   // [compress]
@@ -46,8 +48,9 @@ struct DoorConfig {
   std::map<char, std::string> drives;
 };
 
-// Reads "ini.os2" from the current directory (the start directory) into
-// door.config and gives the drive table to the file system.
+// Reads "ini.os2" from the file system's current directory (the start
+// directory, door.session.startDir, which must be set first) into
+// door.config and gives the [drives] table to the file system.
 void ReadConfiguration(Door& door);
 
 }  // namespace brim

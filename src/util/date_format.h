@@ -1,5 +1,5 @@
 // Date patterns, month names, network address texts, fixed text fields and
-// the message identifier serial.
+// the message identifier serial. Pure functions, no errors.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +22,10 @@ std::string AddressText(const NetAddress& a);
 // zone:net/node whatever the point.
 std::string AddressTextNoPoint(const NetAddress& a);
 
-// Tokens DD, YYYY/YY, MM, HH (blank-padded), II, SS, NNN; first occurrence
-// of each, replaced in the order DD, YY, MM, HH, SS, II, NNN.
+// Tokens DD, YYYY/YY, MM, HH (blank-padded), II, SS, NNN, found in any
+// case; only the first occurrence of each is replaced, in the order DD, YY,
+// MM, HH, SS, II, NNN. "YYYY" anywhere makes the first "YY" take four
+// digits, so "YY-YY" gives "00-YY" for 2000. Other characters keep their case.
 std::string FormatDateTime(std::string_view pattern, const DateTime& dt);
 std::string MonthAbbreviation(int month);  // "Jan".."Dec", "???"
 
@@ -36,8 +38,9 @@ void StringToField(std::string_view s, size_t n, uint8_t* field);
 // Position (from 1) of the last occurrence, 0 if none.
 size_t LastPosition(char c, std::string_view s);
 
-// CRC-32 (not inverted at the end) over the length byte and the upper-cased
-// characters but the last.
+// CRC-32 from FFFFFFFFh, not inverted at the end, over the length byte and
+// the upper-cased characters but the last: the serial of a message
+// identifier.
 uint32_t IdentifierSerial(std::string_view s);
 
 }  // namespace brim::util

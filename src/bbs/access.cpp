@@ -1,0 +1,68 @@
+#include "bbs/access.h"
+
+#include <new>
+
+#include "bbs/bbs_file.h"
+#include "door/logs.h"
+#include "session/door_context.h"
+#include "util/bytes.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+// A 16-bit field of a class record; a record too short for it reads 0.
+uint16_t RecordField(const std::vector<uint8_t>& records, size_t start, size_t size,
+                     size_t field) {
+  if (field + 2 > size) return 0;
+  return util::GetU16(records, start + field);
+}
+
+}  // namespace
+
+void LoadAccessClasses(Door& door) {
+  using namespace accessfile;
+  ReadModeScope mode(door);
+  auto& fs = door.os.fs;
+  door.classes.classes.clear();
+  platform::FileHandle f;
+  const bool opened = OpenBbsFile(door, door.params.accessBase + ".dat", f);
+  if (!opened) ErrorLog(door, "io error on access.dat", 255, false);
+
+  std::vector<uint8_t> header(kHeaderSize, 0);
+  if (!opened || ReadUpTo(door, f, header.data(), header.size()) < header.size())
+    DebugLine(door, "ioerror on blockread accessfile");
+  if (util::GetU32(header, kIdOffset) != kIdentifier)
+    ErrorLog(door, "header ID problem ", 254, true);
+
+  const uint16_t count = util::GetU16(header, kCountOffset);
+  const uint16_t recordSize = util::GetU16(header, kRecordSizeOffset);
+  DebugLine(door, "total classes " + util::IntToStr(count));
+
+  std::vector<uint8_t> records;
+  try {
+    records.assign(size_t{count} * recordSize, 0);
+  } catch (const std::bad_alloc&) {
+    ErrorLog(door, "No memory for Class Array", 255, true);
+  }
+  // A file shorter than its header promises gives the records it holds.
+  records.resize(ReadUpTo(door, f, records.data(), records.size()));
+  uint64_t size = 0, pos = 0;
+  fs.Size(f, size);
+  fs.Tell(f, pos);
+  std::vector<uint8_t> heap(static_cast<size_t>(size > pos ? size - pos : 0), 0);
+  heap.resize(ReadUpTo(door, f, heap.data(), heap.size()));
+  if (fs.Close(f) != platform::fserr::kOk) ErrorLog(door, "error closing accessfile ", 255, false);
+
+  const size_t whole = recordSize == 0 ? 0 : records.size() / recordSize;
+  door.classes.classes.reserve(whole);
+  for (size_t i = 0; i < whole; ++i) {
+    const size_t start = i * recordSize;
+    AccessClass c;
+    c.level = RecordField(records, start, recordSize, kLevelOffset);
+    c.name = HeapString(heap, RecordField(records, start, recordSize, kNameOffset));
+    door.classes.classes.push_back(std::move(c));
+  }
+}
+
+}  // namespace brim

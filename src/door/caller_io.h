@@ -1,0 +1,104 @@
+// Everything the door shows the caller and every key it reads.
+//
+// Output goes to the caller's port (unless localMode) and, through
+// LocalTerminal, to the sysop's local screen, byte for byte in the same
+// order. Texts may hold pipe colour codes ("|00".."|15" text colour,
+// "|16".."|23" and "|B0".."|B7" background) which Print turns into ANSI
+// sequences for the caller and attribute changes on the local screen. The
+// local screen's attribute is the one record of the current colour.
+//
+// Input comes from the port and the local keyboard. Cursor and editing keys
+// (ANSI sequences from the caller, extended keys locally) are given as 0 with
+// a flag set in door.rt.keys; door.rt.lastKeyLocal tells where the last key
+// came from. Every wait for a key polls every 10 ms and runs the session
+// checks (time limit, inactivity, carrier, sysop keys), which may end the
+// program (ProgramExit). Output never reports an error: bytes for a dead line
+// are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brim {
+
+struct Door;
+
+// --- output -------------------------------------------------------------
+
+// Each byte to the port (unless localMode), then to the local screen; no
+// pipe codes are interpreted.
+void WriteRaw(Door& door, std::string_view text);
+void WriteRawLine(Door& door, std::string_view text);  // text + CR LF
+void NewLine(Door& door);                               // CR LF
+// Each byte but NUL to the port only (ANSI sequences whose local effect is
+// made directly on the local screen).
+void SendRemote(Door& door, std::string_view text);
+
+// The text with its pipe codes applied; every other character is written
+// on its own, in order.
+void Print(Door& door, std::string_view text);
+void PrintLine(Door& door, std::string_view text);  // Print + CR LF
+// Applies the pipe code at the start of `three` (fewer characters at the
+// end of a text never form one). True when it was a code.
+bool ApplyPipeCode(Door& door, std::string_view three);
+
+// Colours 0-15 (PC text colours); the current colours, for saving and
+// restoring around a change.
+void SetForeground(Door& door, uint8_t colour);
+void SetBackground(Door& door, uint8_t colour);
+void SetColour(Door& door, uint8_t foreground, uint8_t background);
+uint8_t CurrentForeground(const Door& door);  // bits 0-3 of the attribute
+uint8_t CurrentBackground(const Door& door);  // bits 4-7 (blink counts as 8)
+
+// Cursor and screen, on both screens. Columns and rows are 1-based and
+// relative to the local window (rows 1-23 while the status line is shown).
+void GotoXY(Door& door, int column, int row);
+void ClearScreen(Door& door);
+void ClearToEol(Door& door);
+void SaveCursor(Door& door);     // ESC[s
+void RestoreCursor(Door& door);  // ESC[u
+void CursorLeft(Door& door, uint8_t count);
+void CursorRight(Door& door, uint8_t count);
+void GotoColumn(Door& door, int column);
+void Beep(Door& door);  // the bell character to the caller
+
+// Local screen only (never to the caller).
+void WriteAt(Door& door, int column, int row, std::string_view text);
+// Pipe codes "|nn" set the local text colour; the plain text also goes to
+// the console's message channel (standard error when headless).
+void LocalMessage(Door& door, std::string_view text);
+// The sysop's alarm: the console bell; takes 450 ms.
+void Alarm(Door& door);
+
+// Sends what the port layer holds back; done before every wait.
+void FlushOutput(Door& door);
+// Flushes output, shows the local screen and sleeps `ms` milliseconds.
+void Idle(Door& door, uint32_t ms);
+
+// --- input --------------------------------------------------------------
+
+// True if a key waits at the port (unless localMode) or the local keyboard,
+// and then notes the activity time; otherwise sleeps 10 ms and gives false.
+bool KeyWaiting(Door& door);
+// Waits for one key, running the session checks on every pass. Gives 0 for
+// a cursor or editing key (see door.rt.keys) and handles the sysop's Alt
+// keys itself.
+uint8_t GetKey(Door& door);
+// A line editor over `maxLen` columns: the edited text, or `defaultText`
+// (whole) when the caller pressed ESC. With `fieldColour` the field shows on
+// the input field background.
+std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
+                      bool fieldColour);
+// A Yes/No light bar; ESC does not end it.
+bool YesNoBar(Door& door, bool defaultYes);
+// The pause prompt and one key.
+void Pause(Door& door);
+// "Press any key..." and a wait without the session checks, so that the
+// inactivity limit counts from the caller's key (used after long
+// operations). A lost connection also ends the wait.
+void PressAnyKey(Door& door);
+// Local mode: the sysop has hung up with Alt-H. Remote: no carrier.
+bool ConnectionLost(Door& door);
+
+}  // namespace brim

@@ -1,0 +1,165 @@
+// Reading DOOR.SYS and DORINFOn.DEF into CallerInfo.
+#include <array>
+#include <string>
+
+#include "door/caller_info.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "door/runtime_files.h"
+#include "platform/program_exit.h"
+#include "session/door_context.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+constexpr size_t kMaxLine = 255;
+
+// Text lines of a drop file: LF ends a line and a CR before it is dropped;
+// a Ctrl-Z ends the file, as DOS text files do. Lines longer than a text
+// field are cut.
+class LineReader {
+ public:
+  LineReader(Door& door, platform::FileHandle& file) : door_(door), file_(file) {}
+
+  // False at the end of the file (the line is then empty).
+  bool Next(std::string& line) {
+    line.clear();
+    if (AtEnd()) return false;
+    for (;;) {
+      if (pos_ == got_ && !Fill()) return true;
+      const char c = buffer_[pos_++];
+      if (c == '\n') break;
+      if (c == 26) {
+        ended_ = true;
+        break;
+      }
+      if (line.size() < kMaxLine + 1) line += c;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxLine) line.resize(kMaxLine);
+    return true;
+  }
+
+  // The file has no more lines.
+  bool AtEnd() { return ended_ || (pos_ == got_ && !Fill()); }
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill() {
+    if (ended_) return false;
+    pos_ = got_ = 0;
+    if (door_.os.fs.Read(file_, buffer_.data(), buffer_.size(), got_) != platform::fserr::kOk) {
+      failed_ = true;
+      got_ = 0;
+    }
+    if (got_ == 0) ended_ = true;
+    return got_ > 0;
+  }
+
+  Door& door_;
+  platform::FileHandle& file_;
+  std::array<char, 4096> buffer_{};
+  size_t pos_ = 0, got_ = 0;
+  bool ended_ = false, failed_ = false;
+};
+
+[[noreturn]] void DropFileMissing(Door& door, const std::string& name) {
+  LocalMessage(door, "|03u|11nable to find |15" + name + "\r\n");
+  Alarm(door);
+  EndProgram(4);
+}
+
+void CheckRead(Door& door, const LineReader& reader, const std::string& name) {
+  if (reader.failed()) ErrorLog(door, "Error reading drop file " + name, 255, true);
+}
+
+int32_t Num(const std::string& s) { return util::StrToInt(s); }
+
+// The number formed by the characters of `line` from position `from`
+// (1-based), `count` of them.
+int32_t NumberAt(const std::string& line, size_t from, size_t count) {
+  return line.size() >= from ? Num(line.substr(from - 1, count)) : 0;
+}
+
+void ReadDoorSys(Door& door) {
+  CallerInfo& c = door.caller;
+  const std::string name = c.dropPath + "DOOR.SYS";
+  if (!RuntimeFileExists(door, name)) DropFileMissing(door, name);
+  platform::FileHandle file = OpenTextShared(door, name);
+  LineReader reader(door, file);
+  std::string line;
+  for (int n = 1; n <= 19; ++n) {
+    reader.Next(line);
+    switch (n) {
+      case 1: {
+        const size_t colon = line.find(':');
+        if (colon == 4) c.comPort = static_cast<uint8_t>(NumberAt(line, 4, 1));
+        if (colon == 5) c.comPort = static_cast<uint8_t>(NumberAt(line, 4, 2));
+        c.localMode = c.comPort == 0;
+        c.portHandle = c.comPort;
+        break;
+      }
+      case 2: c.baudRate = Num(line); break;
+      case 4: c.node = static_cast<uint8_t>(Num(line)); break;
+      case 5: c.lockedRate = Num(line); break;
+      case 10: c.userName = util::Cut(line, 30); break;
+      case 11: c.location = util::Cut(line, 30); break;
+      case 12: c.phone = util::Cut(line, 14); break;
+      case 15: c.securityLevel = Num(line); break;
+      case 19: c.timeLimit = static_cast<uint16_t>(Num(line)); break;
+      default: break;
+    }
+  }
+  for (int n = 20; n <= 32 && !reader.AtEnd(); ++n) {
+    reader.Next(line);
+    if (n == 26) c.userRecord = static_cast<uint16_t>(Num(line));
+    if (n == 32) c.birthDate = util::Cut(line, 8);
+  }
+  CheckRead(door, reader, name);
+  door.os.fs.Close(file);
+}
+
+void ReadDorinfo(Door& door) {
+  CallerInfo& c = door.caller;
+  const std::string name = c.dropPath + "DORINFO" + util::IntToStr(c.node) + ".DEF";
+  if (!RuntimeFileExists(door, name)) DropFileMissing(door, name);
+  platform::FileHandle file = OpenTextShared(door, name);
+  LineReader reader(door, file);
+  std::string line;
+  for (int n = 1; n <= 12; ++n) {
+    reader.Next(line);
+    switch (n) {
+      case 4:
+        c.comPort = static_cast<uint8_t>(NumberAt(line, 4, 1));
+        if (c.comPort == 0) c.localMode = true;
+        break;
+      case 5:
+        c.baudRate = Num(util::FirstWord(util::TrimBlanks(line)));
+        if (c.baudRate == 0) c.localMode = true;
+        c.lockedRate = 38400;
+        break;
+      case 7: c.userName = util::Cut(line, 30); break;
+      case 8:
+        if (!line.empty()) c.userName = util::Cut(c.userName + " " + line, 30);
+        break;
+      case 9: c.location = util::Cut(line, 30); break;
+      case 11: c.securityLevel = Num(line); break;
+      case 12: c.timeLimit = static_cast<uint16_t>(Num(line)); break;
+      default: break;
+    }
+  }
+  CheckRead(door, reader, name);
+  door.os.fs.Close(file);
+}
+
+}  // namespace
+
+void ReadDropFile(Door& door, uint8_t dropType) {
+  if (dropType == 3)
+    ReadDoorSys(door);
+  else if (dropType == 2)
+    ReadDorinfo(door);
+}
+
+}  // namespace brim

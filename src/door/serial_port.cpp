@@ -1,0 +1,44 @@
+#include "door/serial_port.h"
+
+#include "platform/port.h"
+#include "session/door_context.h"
+
+namespace brim {
+namespace {
+constexpr int kSendAttempts = 10;
+}
+
+bool PortInit(Door& door) {
+  if (!door.port) door.port = door.os.openPort(door.caller.portHandle);
+  return door.port != nullptr;
+}
+
+void PortSetLine(Door&, uint16_t, uint8_t, char, uint8_t) {}
+
+void PortStart(Door&) {}
+
+void PortSendChar(Door& door, uint8_t b) {
+  if (!door.port) return;
+  for (int attempt = 1; attempt <= kSendAttempts; ++attempt) {
+    if (door.port->WriteByte(b)) return;
+    if (!PortCarrier(door)) return;
+  }
+}
+
+void PortFlush(Door& door) {
+  if (door.port) door.port->Flush();
+}
+
+bool PortCharReady(Door& door) { return door.port && door.port->ByteWaiting(); }
+
+uint8_t PortReadChar(Door& door) {
+  if (!PortCharReady(door)) return 0;
+  uint8_t b = 0;
+  return door.port->ReadByte(b) ? b : 0;
+}
+
+bool PortCarrier(Door& door) { return door.port && door.port->Carrier(); }
+
+bool PortDropDtr(Door& door) { return door.port && door.port->DropDtr(); }
+
+}  // namespace brim

@@ -1,0 +1,31 @@
+// The thin layer between the door runtime and the caller's connection
+// (door.port, opened on portHandle). It never opens or closes the handle
+// itself; the BBS owns it. Nothing here is used in local mode; without a
+// port every operation does nothing and the carrier is absent.
+#pragma once
+
+#include <cstdint>
+
+namespace brim {
+
+struct Door;
+
+// Opens door.port on caller.portHandle; false when the handle is not open.
+bool PortInit(Door& door);
+// The line arrives set up by the BBS: these apply nothing.
+void PortSetLine(Door& door, uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
+void PortStart(Door& door);
+
+// Up to 10 attempts, stopping early when the carrier is gone; never fails
+// visibly.
+void PortSendChar(Door& door, uint8_t b);
+void PortFlush(Door& door);
+bool PortCharReady(Door& door);
+// The next received byte, or 0 when none waits (a received NUL looks the
+// same).
+uint8_t PortReadChar(Door& door);
+bool PortCarrier(Door& door);
+// True if DTR is off (a socket is shut down) afterwards.
+bool PortDropDtr(Door& door);
+
+}  // namespace brim

@@ -1,0 +1,217 @@
+#include "door/supervision.h"
+
+#include <string>
+
+#include "door/caller_io.h"
+#include "door/serial_port.h"
+#include "platform/program_exit.h"
+#include "session/door_context.h"
+
+namespace brim {
+namespace {
+
+constexpr int kStatusRow = 25;
+constexpr int kLastCallerRow = 23;
+const char kVerticalLine = '\xB3';
+
+// The local cursor and colours, kept across a change of window.
+struct LocalState {
+  int column, row;  // absolute
+  uint8_t attribute;
+};
+
+LocalState SaveLocal(const platform::Screen& s) {
+  return {s.WindowLeft() + s.WhereX() - 1, s.WindowTop() + s.WhereY() - 1, s.Attribute()};
+}
+
+void RestoreLocal(platform::Screen& s, const LocalState& saved) {
+  s.SetAttribute(saved.attribute);
+  s.GotoXY(saved.column - s.WindowLeft() + 1, saved.row - s.WindowTop() + 1);
+}
+
+void FullScreenWindow(platform::Screen& s) {
+  s.SetWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
+}
+
+void CallerWindow(platform::Screen& s) {
+  s.SetWindow(1, 1, platform::kScreenColumns, kLastCallerRow);
+}
+
+void Colour(platform::Screen& s, uint8_t text, uint8_t background) {
+  s.SetAttribute(static_cast<uint8_t>(((background & 7) << 4) | (text & 0x0F)));
+}
+
+std::string Pad(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+[[noreturn]] void EndWithMessage(Door& door, const std::string& message) {
+  PrintLine(door, message);
+  Beep(door);
+  EndProgram(0);
+}
+
+}  // namespace
+
+Elapsed ElapsedTime(const TimeOfDay& now, const TimeOfDay& then) {
+  int32_t nowHour = now.hour;
+  if (now.hour < then.hour) nowHour += 24;
+  int32_t d = (nowHour * 3600 + now.minute * 60 + now.second) -
+              (then.hour * 3600 + then.minute * 60 + then.second);
+  Elapsed e;
+  e.hours = d >= 3600 ? d / 3600 : 0;
+  d %= 3600;
+  e.minutes = d >= 60 ? d / 60 : 0;
+  e.seconds = d % 60;
+  return e;
+}
+
+TimeOfDay TimeOfDayNow(Door& door) {
+  const platform::ClockReading r = door.os.clock.Now();
+  return TimeOfDay{r.hour, r.minute, r.second};
+}
+
+int16_t MinutesLeft(Door& door) {
+  const Elapsed e = ElapsedTime(TimeOfDayNow(door), door.rt.startTime);
+  return static_cast<int16_t>(door.caller.timeLimit - (e.hours * 60 + e.minutes));
+}
+
+void CheckSession(Door& door) {
+  const int16_t left = MinutesLeft(door);
+  if (left <= 0) EndWithMessage(door, door.runtime.timeUpMessage);
+  const Elapsed idle = ElapsedTime(TimeOfDayNow(door), door.rt.lastActivity);
+  if (idle.hours * 60 + idle.minutes >= door.runtime.inactivityMinutes)
+    EndWithMessage(door, door.runtime.inactivityMessage);
+  if (left == door.rt.lastShownMinutes) return;
+  const RuntimeSettings& rs = door.runtime;
+  if (rs.statusLineEnabled && !rs.helpLineShown) {
+    platform::Screen& s = door.screen;
+    const LocalState saved = SaveLocal(s);
+    FullScreenWindow(s);
+    Colour(s, rs.statusHighlightColour, rs.statusBackground);
+    WriteAt(door, 60, kStatusRow, Pad(std::to_string(left), 4));
+    WriteAt(door, 9, kStatusRow, door.caller.userName);
+    CallerWindow(s);
+    RestoreLocal(s, saved);
+  }
+  door.rt.lastShownMinutes = left;
+}
+
+void ShowStatusLine(Door& door) {
+  const RuntimeSettings& rs = door.runtime;
+  platform::Screen& s = door.screen;
+  const LocalState saved = SaveLocal(s);
+  FullScreenWindow(s);
+  const uint8_t bg = rs.statusBackground;
+  const auto put = [&](int column, uint8_t colour, const std::string& text) {
+    Colour(s, colour, bg);
+    WriteAt(door, column, kStatusRow, text);
+  };
+  put(1, rs.statusTextColour, std::string(79, ' '));
+  const int lead = 38 - static_cast<int>(rs.doorName.size() / 2);
+  put(1, rs.statusTextColour, std::string(lead > 0 ? lead : 0, ' ') + rs.doorName);
+  put(1, rs.statusFrameColour, " [    ]");
+  put(53, rs.statusFrameColour, std::string("[    ]      ") + kVerticalLine + " ");
+  put(3, rs.statusHighlightColour, "U");
+  put(4, rs.statusTextColour, "ser");
+  put(54, rs.statusHighlightColour, "T");
+  put(55, rs.statusTextColour, "ime");
+  put(67, rs.statusHighlightColour, "A");
+  put(68, rs.statusTextColour, "LT");
+  put(70, rs.statusFrameColour, "-");
+  put(71, rs.statusHighlightColour, "Z ");
+  put(73, rs.statusFrameColour, "/");
+  put(75, rs.statusHighlightColour, "H");
+  put(76, rs.statusTextColour, "elp ");
+  put(9, rs.statusHighlightColour, door.caller.userName);
+  put(60, rs.statusHighlightColour, std::to_string(MinutesLeft(door)));
+  CallerWindow(s);
+  RestoreLocal(s, saved);
+}
+
+void ShowHelpLine(Door& door) {
+  RuntimeSettings& rs = door.runtime;
+  if (!rs.statusLineEnabled) return;
+  platform::Screen& s = door.screen;
+  const LocalState saved = SaveLocal(s);
+  FullScreenWindow(s);
+  rs.helpLineShown = true;
+  Colour(s, rs.statusTextColour, rs.statusBackground);
+  const std::string bar = std::string("  Alt-C / Chat  ") + kVerticalLine + "  Alt-H / Hangup  " +
+                          kVerticalLine + "  Alt-K / Kick  " + kVerticalLine + "  Alt-Z / return ";
+  WriteAt(door, 1, kStatusRow, Pad(bar, 79));
+  CallerWindow(s);
+  RestoreLocal(s, saved);
+}
+
+bool SysopKey(Door& door, uint8_t scanCode) {
+  switch (scanCode) {
+    case platform::scan::kAltH:
+      HangUp(door);
+    case platform::scan::kAltK:
+      PrintLine(door, door.runtime.kickMessage);
+      EndProgram(69);
+    case platform::scan::kAltZ:
+      if (door.runtime.helpLineShown) {
+        ShowStatusLine(door);
+        door.runtime.helpLineShown = false;
+      } else {
+        ShowHelpLine(door);
+      }
+      return true;
+    case platform::scan::kAltC:
+      if (!door.rt.inChat)
+        Chat(door);
+      else
+        door.rt.chatEnd = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Chat(Door& door) {
+  door.rt.chatEnd = false;
+  door.rt.inChat = true;
+  NewLine(door);
+  PrintLine(door, "|B0|08[|03c|11hat |03m|11ode |03i|11nitiated|08]");
+  NewLine(door);
+  const RuntimeSettings& rs = door.runtime;
+  do {
+    const uint8_t k = GetKey(door);
+    if (door.rt.lastKeyLocal)
+      SetColour(door, rs.sysopChatForeground, rs.sysopChatBackground);
+    else
+      SetColour(door, rs.userChatForeground, rs.userChatBackground);
+    WriteRaw(door, std::string(1, static_cast<char>(k)));
+    if (k == 13) WriteRaw(door, "\n");
+    if (k == 8) WriteRaw(door, " \b");
+  } while (!door.rt.chatEnd);
+  PrintLine(door, "|08[|03c|11hat |03m|11ode |03t|11erminated|08]");
+  NewLine(door);
+  door.rt.inChat = false;
+}
+
+void HangUp(Door& door) {
+  door.rt.hungUp = true;
+  if (door.caller.localMode) EndProgram(0);
+  PortDropDtr(door);
+  Idle(door, 2000);
+  if (PortCarrier(door)) {
+    SendRemote(door, "+++");
+    Idle(door, 1000);
+    SendRemote(door, "ATH0\r");
+    Idle(door, 1000);
+  }
+  PortDropDtr(door);
+  EndProgram(0);
+}
+
+void CarrierDropped(Door& door) {
+  LocalMessage(door, "|03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
+  Idle(door, 10);
+  EndProgram(10);
+}
+
+}  // namespace brim

@@ -1,0 +1,106 @@
+// Programs run with fork and execv, never through a shell. A close-on-exec
+// pipe tells the parent whether the exec happened: it closes silently on
+// success and carries errno when the child could not start the program.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+
+namespace brim::platform {
+namespace {
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void Fail(int reportFd) {
+  int err = errno;
+  (void)!write(reportFd, &err, sizeof err);
+  _exit(127);
+}
+
+[[noreturn]] void StartChild(const ProgramRun& run, char* const* argv, int reportFd) {
+  // The door ignores SIGPIPE; the program gets the defaults.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  // Copies above the standard numbers first, so that one stream given as
+  // another's descriptor (the port as input and output) is not overwritten.
+  const int wanted[3] = {run.stdinFd, run.stdoutFd, run.stderrFd};
+  int source[3];
+  for (int i = 0; i < 3; ++i) {
+    source[i] = wanted[i] >= 0 ? fcntl(wanted[i], F_DUPFD_CLOEXEC, 10)
+                               : open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (source[i] < 0) Fail(reportFd);
+  }
+  for (int i = 0; i < 3; ++i)
+    if (dup2(source[i], i) < 0) Fail(reportFd);
+  if (!run.workDir.empty() && chdir(run.workDir.c_str()) != 0) Fail(reportFd);
+  execv(run.program.c_str(), argv);
+  Fail(reportFd);
+}
+
+class HostProcesses : public Processes {
+ public:
+  ProgramResult Run(const ProgramRun& run) override {
+    ProgramResult result;
+    if (run.program.empty()) return result;
+    std::vector<std::string> words = SplitArguments(run.arguments);
+    words.insert(words.begin(), run.program);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return result;
+    pid_t pid = fork();
+    if (pid < 0) {
+      close(report[0]);
+      close(report[1]);
+      return result;
+    }
+    if (pid == 0) {
+      close(report[0]);
+      StartChild(run, argv.data(), report[1]);
+    }
+    close(report[1]);
+    int childErr = 0;
+    ssize_t n;
+    while ((n = read(report[0], &childErr, sizeof childErr)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) return result;  // the program never ran
+    result.started = true;
+    if (waited == pid && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    return result;
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> SplitArguments(const std::string& text) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = text.find_first_not_of(" \t", pos);
+    if (start == std::string::npos) break;
+    size_t end = text.find_first_of(" \t", start);
+    if (end == std::string::npos) end = text.size();
+    words.push_back(text.substr(start, end - start));
+    pos = end;
+  }
+  return words;
+}
+
+std::unique_ptr<Processes> MakeHostProcesses() { return std::make_unique<HostProcesses>(); }
+
+}  // namespace brim::platform

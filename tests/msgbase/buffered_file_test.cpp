@@ -1,0 +1,200 @@
+#include "msgbase/buffered_file.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/faulty_file_system.h"
+#include "support/test_door.h"
+
+namespace brim {
+namespace {
+
+using test::FaultyDoor;
+using test::TestDoor;
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::string Pattern(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + (i * 7 + i / 26) % 26);
+  return s;
+}
+
+std::string ReadAll(BufferedFile& f, size_t piece) {
+  std::string out;
+  std::vector<uint8_t> buf(piece);
+  uint32_t got = 0;
+  do {
+    EXPECT_TRUE(f.Read(buf, got));
+    out.append(buf.begin(), buf.begin() + got);
+  } while (got == piece);
+  return out;
+}
+
+// Pieces of awkward sizes written one after the other, as a message header
+// and its text are, then read back in other pieces across the windows.
+TEST(BufferedFile, SequentialWriteThenReadAcrossWindows) {
+  for (uint32_t window : {16u, 4000u}) {
+    TestDoor t;
+    const std::string data = Pattern(10007);
+    {
+      BufferedFile f(t.door, window);
+      ASSERT_TRUE(f.Open("1.msg"));
+      EXPECT_TRUE(f.Write(Bytes(data.substr(0, 190))));
+      for (size_t at = 190; at < data.size(); at += 333)
+        EXPECT_TRUE(f.Write(Bytes(data.substr(at, 333))));
+      EXPECT_EQ(f.Position(), data.size());
+      EXPECT_TRUE(f.Close());
+    }
+    EXPECT_EQ(t.dir.Read("1.msg"), data) << window;
+
+    BufferedFile f(t.door, window);
+    ASSERT_TRUE(f.OpenIfExists("1.MSG"));
+    EXPECT_EQ(ReadAll(f, 77), data) << window;
+    ASSERT_TRUE(f.Seek(3995));
+    std::vector<uint8_t> buf(10);
+    uint32_t got = 0;
+    ASSERT_TRUE(f.Read(buf, got));
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + got), data.substr(3995, 10)) << window;
+  }
+}
+
+TEST(BufferedFile, HeaderFieldsRewrittenInPlace) {
+  TestDoor t;
+  std::string data = Pattern(5000);
+  t.dir.Write("7.msg", data);
+  BufferedFile f(t.door, 4000);
+  ASSERT_TRUE(f.Open("7.msg"));
+  ASSERT_TRUE(f.Seek(186));
+  ASSERT_TRUE(f.Write(Bytes("\x01\x02\x03\x04")));
+  ASSERT_TRUE(f.Seek(4184));  // a field across the edge of the window that starts at 186
+  ASSERT_TRUE(f.Write(Bytes("wxyz")));
+  data.replace(186, 4, "\x01\x02\x03\x04");
+  data.replace(4184, 4, "wxyz");
+
+  // Pending bytes are seen before they reach the file.
+  ASSERT_TRUE(f.Seek(0));
+  EXPECT_EQ(ReadAll(f, 1000), data);
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(t.dir.Read("7.msg"), data);
+}
+
+TEST(BufferedFile, AppendingToAnExistingFileKeepsItsBytes) {
+  TestDoor t;
+  t.dir.Write("2.msg", "header and text");
+  BufferedFile f(t.door, 4000);
+  ASSERT_TRUE(f.Open("2.msg"));
+  ASSERT_TRUE(f.Seek(15));
+  ASSERT_TRUE(f.Write(Bytes(", more")));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(t.dir.Read("2.msg"), "header and text, more");
+}
+
+TEST(BufferedFile, GapPastTheEndIsZeros) {
+  TestDoor t;
+  BufferedFile f(t.door, 16);
+  ASSERT_TRUE(f.Open("gap"));
+  ASSERT_TRUE(f.Write(Bytes(std::string(16, 'X'))));  // fills and leaves the first window
+  ASSERT_TRUE(f.Seek(20));
+  ASSERT_TRUE(f.Write(Bytes("cd")));
+  ASSERT_TRUE(f.Seek(40));
+  ASSERT_TRUE(f.Write(Bytes("ef")));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(t.dir.Read("gap"), std::string(16, 'X') + std::string(4, '\0') + "cd" +
+                                   std::string(18, '\0') + "ef");
+}
+
+TEST(BufferedFile, ReadAtAndPastTheEnd) {
+  TestDoor t;
+  t.dir.Write("f", "abc");
+  BufferedFile f(t.door, 4000);
+  ASSERT_TRUE(f.Open("f"));
+  std::vector<uint8_t> buf(10, '.');
+  uint32_t got = 99;
+  ASSERT_TRUE(f.Read(buf, got));
+  EXPECT_EQ(got, 3u);
+  ASSERT_TRUE(f.Read(buf, got));
+  EXPECT_EQ(got, 0u);
+  ASSERT_TRUE(f.Seek(500));
+  ASSERT_TRUE(f.Read(buf, got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(t.dir.Read("f"), "abc");
+}
+
+TEST(BufferedFile, OpenCreatesOpenIfExistsDoesNot) {
+  TestDoor t;
+  BufferedFile f(t.door, 4000);
+  EXPECT_FALSE(f.OpenIfExists("none"));
+  EXPECT_FALSE(t.dir.Exists("none"));
+  EXPECT_TRUE(f.Open("made"));
+  EXPECT_TRUE(t.dir.Exists("made"));
+  EXPECT_EQ(f.RawSize(), 0);
+}
+
+TEST(BufferedFile, DestroyingFlushes) {
+  TestDoor t;
+  {
+    BufferedFile f(t.door, 4000);
+    ASSERT_TRUE(f.Open("tmp"));
+    ASSERT_TRUE(f.Write(Bytes("pending")));
+    EXPECT_EQ(t.dir.Read("tmp"), "");
+  }
+  EXPECT_EQ(t.dir.Read("tmp"), "pending");
+}
+
+// A write that fails keeps its bytes and says so; once the disk has room,
+// nothing is missing.
+TEST(BufferedFile, FailedFlushIsReportedAndNothingIsLost) {
+  FaultyDoor t;
+  BufferedFile f(t.door, 16);
+  ASSERT_TRUE(f.Open("m"));
+  ASSERT_TRUE(f.Write(Bytes("0123456789")));
+  t.fs.bytesFree = 0;
+  EXPECT_FALSE(f.Seek(1000));  // moving the window needs a flush
+  EXPECT_FALSE(f.Close());
+  EXPECT_TRUE(f.IsOpen());
+  EXPECT_EQ(t.door.files.lastFileError, 112);
+  EXPECT_FALSE(f.Open("other"));  // the pending close fails it
+
+  t.fs.bytesFree.reset();
+  EXPECT_TRUE(f.Close());
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(t.base.dir.Read("m"), "0123456789");
+}
+
+TEST(BufferedFile, WriteThatFailsMidwayFails) {
+  FaultyDoor t;
+  BufferedFile f(t.door, 16);
+  ASSERT_TRUE(f.Open("m"));
+  t.fs.bytesFree = 20;
+  EXPECT_FALSE(f.Write(Bytes(std::string(40, 'x'))));
+  EXPECT_FALSE(f.Close());
+}
+
+// Another program cuts the file short while it is open: reads and writes
+// end instead of waiting for bytes that are gone.
+TEST(BufferedFile, FileCutShortByAnotherProgram) {
+  TestDoor t;
+  t.dir.Write("cut", Pattern(100));
+  BufferedFile f(t.door, 16);
+  ASSERT_TRUE(f.Open("cut"));
+  ASSERT_EQ(truncate((t.dir / "cut").c_str(), 10), 0);
+  ASSERT_TRUE(f.Seek(50));
+  std::vector<uint8_t> buf(20);
+  uint32_t got = 99;
+  ASSERT_TRUE(f.Read(buf, got));
+  EXPECT_EQ(got, 0u);
+  ASSERT_TRUE(f.Seek(50));
+  EXPECT_TRUE(f.Write(Bytes("end")));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(t.dir.Read("cut"), Pattern(10) + std::string(40, '\0') + "end");
+}
+
+}  // namespace
+}  // namespace brim
