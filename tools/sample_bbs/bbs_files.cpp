@@ -181,9 +181,14 @@ void WriteDoorIni(const SampleBbs& bbs) {
             "[general]\nPrmPath=" + bbs.prmPath + "\nLastUserPath=" + bbs.lastUserPath + "\n");
 }
 
+void WriteScreenFiles(const SampleBbs& bbs) {
+  for (const ScreenFile& screen : ScreenFiles()) WriteFile(fs::path(bbs.root) / screen.name, screen.bytes);
+}
+
 void WriteSampleBbs(const SampleBbs& bbs) {
   WriteBbsFiles(bbs);
   WriteDoorIni(bbs);
+  WriteScreenFiles(bbs);
   WriteSampleMessages(bbs);
 }
 
