@@ -1,0 +1,123 @@
+#include "qwk/qwk_writer.h"
+
+#include <span>
+
+#include "bbs/access_check.h"
+#include "bbs/area_table.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "msgbase/message_base.h"
+#include "msgbase/open_area.h"
+#include "qwk/qwk_records.h"
+#include "session/door_context.h"
+
+namespace brim {
+
+namespace {
+
+constexpr char kProgress[] = {'/', '-', '\\', '_'};
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes) {
+  if (packet.writeFailed) return false;
+  if (!WriteSharedKeepMode(door, packet.messages, bytes)) {
+    // A message half on disk would be read as one; the packet ends with the
+    // last whole message instead.
+    door.os.fs.Truncate(packet.messages.handle, packet.writePosition);
+    packet.writeFailed = true;
+    return false;
+  }
+  packet.writePosition += static_cast<uint32_t>(bytes.size());
+  return true;
+}
+
+void ShowProgress(Door& door, QwkPacket& packet) {
+  const char c = kProgress[packet.progress];
+  packet.progress = (packet.progress + 1) % static_cast<int>(sizeof kProgress);
+  Print(door, std::string{c, '\r'});
+}
+
+void PackAndAdvance(Door& door, QwkPacket& packet, int area) {
+  PackArea(door, packet, area);
+  AdvanceLastRead(door, packet.walk);
+}
+
+}  // namespace
+
+void qwkinit(Door& door, QwkPacket& packet) {
+  DebugLine(door, "in qwkinit");
+  packet.walk = PacketWalk{};
+  packet.packedCount = 0;
+  packet.progress = 0;
+  packet.writeFailed = !CreateFile(door, packet.messages, qwk::kMessagesFile);
+  packet.writePosition = 0;
+  WriteMessages(door, packet, QwkBannerBlock());
+}
+
+void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
+  DebugLine(door, "in qwk donew");
+  packet.walk.examined = 0;
+  if (allAreas) {
+    ForEachMarkedArea(door, packet.walk, [&](int a) {
+      if (OpenArea(door, a)) PackAndAdvance(door, packet, a);
+    });
+  } else if (CheckAreaAccess(door, door.user.level, area) && OpenArea(door, area)) {
+    PackAndAdvance(door, packet, area);
+  }
+  CloseQuiet(door, packet.messages);
+}
+
+void PackArea(Door& door, QwkPacket& packet, int area) {
+  const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
+    const bool packed = PackMessage(door, packet, m.number, area);
+    ShowProgress(door, packet);
+    return packed;
+  });
+  if (end == WalkEnd::Limit) {
+    NewLine(door);
+    NewLine(door);
+    Print(door, "Maximum Package Size Reached\n\r");
+  }
+}
+
+bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
+  MessageBase& base = *door.open.currentBase;
+  const std::string to = base.ToName();
+  const bool toCaller = AddressedToCaller(door, to);
+  if (!((AreaAllowsPrivate(door, area) && toCaller) || AreaAllowsPublic(door, area))) return false;
+  if (packet.writeFailed) return false;
+
+  if (base.TestFileAttached()) {
+    const std::string subject = base.Subject();
+    const std::string attached = AttachedFileName(door, subject);
+    if (attached.empty())
+      LogLine(door, "Attached file left out of packet: " + subject);
+    else
+      AppendQwkListLine(door, attached);
+  }
+
+  ReadQwkText(base, packet.text);
+  QwkHeader h;
+  h.toCaller = toCaller;
+  h.number = number;
+  h.date = base.DateText();
+  h.time = base.TimeText();
+  h.to = to;
+  h.from = base.FromName();
+  h.subject = base.Subject();
+  h.blocks = QwkBlockCount(packet.text.size());
+  h.conference = static_cast<uint16_t>(area);
+
+  const QwkBlock header = EncodeQwkHeader(h);
+  packet.blocks.assign(header.begin(), header.end());
+  packet.blocks += packet.text;
+  packet.blocks.resize(size_t{h.blocks} * qwk::kBlockSize, ' ');
+  if (!WriteMessages(door, packet, Bytes(packet.blocks))) return false;
+  ++packet.packedCount;
+  return true;
+}
+
+}  // namespace brim

@@ -1,0 +1,159 @@
+// A BBS for the packet writer and download tests: Squish areas in a
+// temporary directory, written through the Squish store; an area table,
+// access classes and a last-user record read by the door's own loaders; a
+// caller "Joe Caller" (alias "Joe", level 10) with lastread slot 3; and a
+// work directory as the current directory. The door works through a
+// FaultyFileSystem, so a test can make the disk full.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbs/access.h"
+#include "bbs/area_table.h"
+#include "msgbase/squish_base.h"
+#include "qwk/qwk_writer.h"
+#include "sample_bbs/sample_bbs.h"
+#include "support/faulty_file_system.h"
+#include "support/qwk_packet.h"
+#include "support/test_door.h"
+
+namespace brim::test {
+
+struct Msg {
+  std::string to = "All";
+  std::string text = "Hello\r";
+  bool isPrivate = false;
+  std::string from = "Sysop";
+  std::string subject = "Hi";
+  bool attached = false;
+  std::string date = "03-05-00";
+  std::string time = "12:34";
+};
+
+inline constexpr uint16_t kLastReadSlot = 3;
+
+class PacketBbs : public ::testing::Test {
+ protected:
+  // An area of the table; its Squish base holds `messages`, numbered from 1.
+  void AddArea(const std::string& tag, uint16_t attributes, const std::vector<Msg>& messages) {
+    const std::string path = t.dir / ("msg/" + tag);
+    SquishBase b(door);
+    b.SetBasePath(path);
+    ASSERT_EQ(b.CreateBase(0, 0), 0);
+    ASSERT_EQ(b.OpenBase(), 0);
+    for (const Msg& m : messages) {
+      b.BeginNewMessage();
+      b.SetFromName(m.from);
+      b.SetToName(m.to);
+      b.SetSubject(m.subject);
+      b.SetDateText(m.date);
+      b.SetTimeText(m.time);
+      b.MarkPrivate(m.isPrivate);
+      b.MarkFileAttached(m.attached);
+      b.AppendText(m.text);
+      ASSERT_EQ(b.CommitMessage(), 0);
+    }
+    b.CloseBase();
+    sample::SampleArea a;
+    a.tag = a.description = tag;
+    a.path = path;
+    a.attributes = attributes;
+    a.access = "Normal";
+    areas.push_back(a);
+  }
+  void AddDivision() { areas.push_back(sample::DivisionMarker("Division", true)); }
+
+  // Loads the BBS's records and selects every area, all marked as holding
+  // new mail (as the new mail summary would).
+  void Load() {
+    std::string index, data;
+    sample::EncodeAreaFiles(areas, index, data);
+    t.dir.Write("marea.idx", index);
+    t.dir.Write("marea.dat", data);
+    door.params.areaBase = t.dir / "marea";
+    LoadAreaTable(door);
+    t.dir.Write("access.dat", sample::EncodeAccessClasses({{10, "Normal"}, {100, "Sysop"}}));
+    door.params.accessBase = t.dir / "access";
+    LoadAccessClasses(door);
+    sample::SampleLastUser user;
+    user.name = "Joe Caller";
+    user.lastReadSlot = kLastReadSlot;
+    const std::string record = sample::EncodeLastUser(user);
+    std::copy_n(record.begin(), std::min(record.size(), door.lastUser.bytes.size()),
+                door.lastUser.bytes.begin());
+
+    door.user.name = "Joe Caller";
+    door.user.alias = "Joe";
+    door.user.level = 10;
+    door.caller.securityLevel = 10;
+    door.caller.node = 1;
+    door.caller.localMode = true;
+    door.config.LogPath = t.dir.path() + "/";
+    door.session.workDir = t.dir / "work";
+    door.download.ValidBases.assign(areas.size() + 1, 0);
+    size_t slot = 0;
+    for (size_t n = 1; n <= areas.size(); ++n) {
+      if (AreaIsDivision(door, static_cast<int>(n))) continue;
+      door.download.ValidBases[n] = 1;
+      door.user.areas[slot++] = static_cast<int16_t>(n);
+    }
+    t.dir.MakeDir("work");
+    ASSERT_EQ(door.os.fs.ChangeDir(t.dir / "work"), 0);
+  }
+
+  // The writer's four steps, as a download runs them.
+  void Pack(bool allAreas = true, int area = 1) {
+    packet = std::make_unique<QwkPacket>();
+    qwkinit(door, *packet);
+    doqwklist(door);
+    PackNewMessages(door, *packet, allAreas, area);
+    WriteControlFiles(door, *packet);
+  }
+
+  std::vector<QwkMessage> Messages() { return ReadQwkMessages(Work("messages.dat")); }
+  std::string Work(const std::string& name) { return t.dir.Read("work/" + name); }
+  std::string ActivityLog() { return t.dir.Exists("Brim1.LOG") ? t.dir.Read("Brim1.LOG") : ""; }
+
+  // The caller's lastread pointer of area n, straight from its .SQL file.
+  uint32_t LastRead(int n) {
+    std::ifstream in(door.os.fs.HostPath(areas[n - 1].path + ".Sql"), std::ios::binary);
+    const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t off = 4 * size_t{kLastReadSlot};
+    if (sql.size() < off + 4) return 0;
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(sql[off + i]);
+    return v;
+  }
+
+  // A caller on a socket pair instead of the local keyboard.
+  SocketPair& ConnectCaller() {
+    caller = std::make_unique<SocketPair>();
+    door.port = platform::MakeFdPort(caller->doorFd());
+    door.caller.localMode = false;
+    return *caller;
+  }
+
+  // Everything the local screen shows, row after row.
+  std::string Screen() {
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += door.screen.RowText(row) + "\n";
+    return all;
+  }
+
+  TestDoor t;
+  FaultyFileSystem fs{*t.fs};
+  platform::Platform services{fs, t.clock, t.console, *t.processes, t.env, t.services.openPort};
+  Door door{services};
+  std::vector<sample::SampleArea> areas;
+  std::unique_ptr<QwkPacket> packet;
+  std::unique_ptr<SocketPair> caller;
+};
+
+}  // namespace brim::test
