@@ -1,0 +1,113 @@
+// Packing the sample generator's large base (100,000 echomail messages of
+// 14 lines) into "messages.dat", against copying the same base's files with
+// cp: how close the writer comes to the cost of moving the bytes at all.
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bbs/area_table.h"
+#include "bbs/last_user.h"
+#include "bbs/system_params.h"
+#include "msgbase/open_area.h"
+#include "platform/platform.h"
+#include "qwk/qwk_writer.h"
+#include "sample_bbs/sample_bbs.h"
+#include "session/door_context.h"
+
+namespace {
+
+constexpr int kMessages = 100000;
+constexpr int kPerPacket = 25000;  // the package size is a signed 16-bit count
+
+struct LargeBbs {
+  LargeBbs() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "brim-qwk-bench-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    bbs = brim::sample::LargeSample(root, kMessages);
+    brim::sample::WriteSampleBbs(bbs);
+    std::filesystem::create_directories(root + "/work");
+
+    fs = brim::platform::MakeHostFileSystem(root + "/work");
+    processes = brim::platform::MakeHostProcesses();
+    platform = std::make_unique<brim::platform::Platform>(brim::platform::Platform{
+        *fs, clock, console, *processes, env, [](uint32_t) { return nullptr; }});
+    door = std::make_unique<brim::Door>(*platform);
+    door->caller.localMode = true;
+    door->caller.node = 1;
+    door->config.PrmPath = bbs.prmPath;
+    door->config.LastUserPath = bbs.lastUserPath;
+    brim::getprmstrings(*door);
+    brim::LoadAreaTable(*door);
+    brim::ReadLastUser(*door, 1);
+    door->user.name = brim::LastUserName(*door);
+    area = brim::AreaCount(*door);  // the large area comes last
+    door->user.areas[0] = static_cast<int16_t>(area);
+    door->download.ValidBases.assign(static_cast<size_t>(area) + 1, 0);
+    door->download.ValidBases[static_cast<size_t>(area)] = 1;
+    door->session.maxMessages = kPerPacket;
+    base = bbs.areas.back().path;
+  }
+  ~LargeBbs() { std::filesystem::remove_all(root); }
+
+  void ResetLastRead() {
+    brim::OpenArea(*door, area);
+    door->open.pendingLastRead = 0;
+    brim::StoreAreaLastRead(*door);
+  }
+
+  std::string root, base;
+  brim::sample::SampleBbs bbs;
+  std::unique_ptr<brim::platform::FileSystem> fs;
+  brim::platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
+  brim::platform::MemoryConsole console;
+  std::unique_ptr<brim::platform::Processes> processes;
+  brim::platform::FixedEnvironment env{"/usr/bin:/bin", {}};
+  std::unique_ptr<brim::platform::Platform> platform;
+  std::unique_ptr<brim::Door> door;
+  int area = 0;
+};
+
+LargeBbs& Bbs() {
+  static LargeBbs bbs;
+  return bbs;
+}
+
+// Four packets of 25,000 messages each: every message of the area once.
+void BM_PackLargeBase(benchmark::State& state) {
+  LargeBbs& b = Bbs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.ResetLastRead();
+    state.ResumeTiming();
+    int32_t packed = 0;
+    for (int i = 0; i < kMessages / kPerPacket; ++i) {
+      brim::QwkPacket packet;
+      brim::qwkinit(*b.door, packet);
+      brim::PackNewMessages(*b.door, packet, true, b.area);
+      packed += packet.packedCount;
+    }
+    if (packed != kMessages) state.SkipWithError("not every message was packed");
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_PackLargeBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same base's files copied by cp.
+void BM_CopyBaseWithCp(benchmark::State& state) {
+  LargeBbs& b = Bbs();
+  const std::string command =
+      "cp '" + b.base + ".SQD' '" + b.base + ".SQI' '" + b.root + "/work/' 2>/dev/null";
+  const auto bytes = std::filesystem::file_size(b.base + ".SQD") +
+                     std::filesystem::file_size(b.base + ".SQI");
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+  state.SetItemsProcessed(state.iterations() * kMessages);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_CopyBaseWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
