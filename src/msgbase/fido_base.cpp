@@ -235,8 +235,9 @@ void FidoBase::ReadHeader() {
   } else {
     messageOpen_ = true;
     int64_t raw = file_->RawSize();
+    // Text positions are 32-bit signed through the interface.
     size = static_cast<uint32_t>(
-        std::clamp<int64_t>(raw, 0, std::numeric_limits<uint32_t>::max()));
+        std::clamp<int64_t>(raw, 0, std::numeric_limits<int32_t>::max()));
     headerWhole_ = size >= kHeaderSize;
   }
   dest_ = {defaultZone_, U16At(kDestNet), U16At(kDestNode), 0};
