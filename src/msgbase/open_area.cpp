@@ -4,6 +4,7 @@
 
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
+#include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
 #include "session/debug_trace.h"
@@ -27,8 +28,8 @@ std::unique_ptr<MessageBase> MakeBase(Door& door, std::string_view identifier) {
       break;
     case 'F':
     case 'f':
-      // TODO: the Fido store, once FidoBase is in main.
-      return nullptr;
+      base = std::make_unique<FidoBase>(door);
+      break;
     default:
       return nullptr;
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "msgbase/fido_base.h"
 #include "msgbase/squish_base.h"
 #include "session/debug_trace.h"
 #include "squish_fixture.h"
@@ -30,7 +31,9 @@ class OpenAreaTest : public ::testing::Test {
                         sample::DivisionMarker("Echoes", true),
                         SampleAreaAt("OTHER", t.dir / "msg/other"),
                         SampleAreaAt("NOINDEX", t.dir / "msg/noindex"),
-                        SampleAreaAt("FIDO", t.dir / "msg/nowhere", true)});
+                        SampleAreaAt("FIDO", t.dir / "msg/nowhere", true),
+                        SampleAreaAt("FIDOHERE", t.dir / "msg/fido", true)});
+    t.dir.MakeDir("msg/fido");
     sample::SampleLastUser user;
     user.name = "Joe Caller";
     user.lastReadSlot = 7;
@@ -70,7 +73,7 @@ TEST_F(OpenAreaTest, OpensASquishAreaAndKeepsItsValues) {
 TEST_F(OpenAreaTest, NumbersThatAreNoAreaChangeNothing) {
   ASSERT_TRUE(OpenArea(t.door, 3));
   const MessageBase* open = t.door.open.currentBase.get();
-  for (int n : {6, 0, -1, 2}) {  // beyond the table, none, a division marker
+  for (int n : {7, 0, -1, 2}) {  // beyond the table, none, a division marker
     EXPECT_FALSE(OpenArea(t.door, n)) << n;
     EXPECT_EQ(t.door.open.currentBase.get(), open);
     EXPECT_EQ(t.door.open.currentArea, 3);
@@ -109,12 +112,28 @@ TEST_F(OpenAreaTest, LastReadOfTheCallersSlot) {
   EXPECT_EQ(AreaLastRead(t.door), 0);
 }
 
+TEST_F(OpenAreaTest, FidoAreaAndItsLastReadFile) {
+  ASSERT_TRUE(OpenArea(t.door, 6));
+  ASSERT_NE(dynamic_cast<FidoBase*>(t.door.open.currentBase.get()), nullptr);
+  EXPECT_EQ(t.door.open.areaTag, "FIDOHERE");
+  EXPECT_EQ(t.door.open.areaMessageCount, 0);
+  EXPECT_EQ(AreaLastRead(t.door), 0);
+  t.door.open.pendingLastRead = 1234;
+  StoreAreaLastRead(t.door);
+  const std::string l = t.dir.Read("msg/fido/LastRead");
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l.substr(0, 14), std::string(14, '\0'));
+  EXPECT_EQ(U16At(l, 14), 1234);
+  EXPECT_EQ(AreaLastRead(t.door), 1234);
+}
+
 TEST(MakeBase, TheFirstCharacterNamesTheStore) {
   TestDoor t;
   EXPECT_NE(dynamic_cast<SquishBase*>(MakeBase(t.door, "S" + (t.dir / "a")).get()), nullptr);
   auto lower = MakeBase(t.door, "s" + (t.dir / "b.sqd"));
   ASSERT_NE(dynamic_cast<SquishBase*>(lower.get()), nullptr);
   EXPECT_EQ(static_cast<SquishBase*>(lower.get())->BaseName(), t.dir / "b");
+  EXPECT_NE(dynamic_cast<FidoBase*>(MakeBase(t.door, "f" + (t.dir / "c")).get()), nullptr);
   EXPECT_EQ(MakeBase(t.door, "X" + (t.dir / "a")), nullptr);
   EXPECT_EQ(MakeBase(t.door, ""), nullptr);
   std::unique_ptr<MessageBase> none;

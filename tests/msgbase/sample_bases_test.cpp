@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/fido_base.h"
 #include "msgbase/squish_base.h"
 #include "sample_bbs/sample_bbs.h"
 #include "squish_check.h"
@@ -44,6 +45,32 @@ TEST(SampleBases, SquishAreasHoldTheirMessages) {
       EXPECT_EQ(base.DateText(), m.date);
       EXPECT_EQ(ReadText(base), m.text);
     }
+  }
+}
+
+TEST(SampleBases, FidoAreaHoldsItsMessages) {
+  TestDoor t;
+  const sample::SampleBbs bbs = sample::DefaultSample(t.dir.path());
+  sample::WriteSampleBbs(bbs);
+  sample::WriteSampleBbs(bbs);
+  for (const sample::SampleArea& area : bbs.areas) {
+    if (area.baseType != 1) continue;
+    SCOPED_TRACE(area.tag);
+    FidoBase base(t.door);
+    base.SetBasePath(area.path);
+    ASSERT_EQ(base.OpenBase(), 0);
+    EXPECT_EQ(base.MessageCount(), static_cast<int32_t>(area.messages.size()));
+    size_t i = 0;
+    for (base.SeekFrom(1); base.AtMessage(); base.SeekNext(), ++i) {
+      ASSERT_LT(i, area.messages.size());
+      base.ReadHeader();
+      EXPECT_EQ(base.MessageNumber(), static_cast<int32_t>(i + 1));
+      EXPECT_EQ(base.ToName(), area.messages[i].to);
+      EXPECT_EQ(base.TestPrivate(), area.messages[i].isPrivate);
+      base.RewindText();
+      EXPECT_FALSE(base.ReadLine(78).empty());
+    }
+    EXPECT_EQ(i, area.messages.size());
   }
 }
 

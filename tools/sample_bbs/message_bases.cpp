@@ -3,12 +3,14 @@
 // already scanned, with the addresses of their INTL line where they have
 // one. A message marked deleted is written and then deleted, so that its
 // frame starts the free chain.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
 #include "platform/platform.h"
@@ -100,14 +102,32 @@ void WriteSquishArea(Door& door, const SampleArea& area) {
   base.CloseBase();
 }
 
+// A directory of numbered message files; files left from an earlier run go
+// first, so that the numbers start at 1 again.
+void WriteFidoArea(Door& door, const SampleArea& area) {
+  fs::create_directories(area.path);
+  for (const auto& entry : fs::directory_iterator(area.path)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.ends_with(".msg")) fs::remove(entry.path());
+  }
+  FidoBase base(door);
+  base.SetBasePath(area.path);
+  if (base.OpenBase() != 0) throw std::runtime_error("cannot open the Fido area " + area.path);
+  WriteMessages(base, area);
+  base.CloseBase();
+}
+
 }  // namespace
 
 void WriteSampleMessages(const SampleBbs& bbs) {
   WriterDoor writer(bbs.root);
   for (const SampleArea& area : bbs.areas) {
     if (area.attributes & (attr::kDivisionStart | attr::kDivisionEnd)) continue;
-    if (area.baseType == 1) continue;  // TODO: Fido areas, once FidoBase is in main.
-    WriteSquishArea(writer.door, area);
+    if (area.baseType == 1)
+      WriteFidoArea(writer.door, area);
+    else
+      WriteSquishArea(writer.door, area);
   }
 }
 
