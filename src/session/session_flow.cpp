@@ -16,6 +16,7 @@
 #include "session/debug_trace.h"
 #include "session/door_config.h"
 #include "session/door_context.h"
+#include "session/download_command.h"
 #include "session/packet_name.h"
 #include "session/user_settings.h"
 #include "session/work_directory.h"
@@ -144,8 +145,8 @@ void DrawMainMenu(Door& door) {
 void RunMainCommand(Door& door, uint8_t key) {
   switch (key) {
     case 'C': ConfigureMenu(door); break;
-    case 'D':  // DownloadCommand(door, 'D'): wired when the packet writers land.
-    case 'S':  // DownloadCommand(door, 'S'): likewise.
+    case 'D':
+    case 'S': DownloadCommand(door, static_cast<char>(key)); break;
     case 'U':  // UploadCommand(door): wired when the reply imports land.
       break;
     case 'I': ShowInformation(door); break;

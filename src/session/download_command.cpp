@@ -1,0 +1,169 @@
+#include "session/download_command.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bbs/area_menus.h"
+#include "bbs/area_table.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "msgbase/new_mail_walk.h"
+#include "platform/program_exit.h"
+#include "qwk/qwk_writer.h"
+#include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "transfer/protocol.h"
+#include "util/strings.h"
+
+namespace brim {
+
+namespace {
+
+constexpr size_t kTextBufferSize = 20001;
+constexpr uint32_t kLogoffPauseMs = 1500;
+
+// Out of memory is the one failure of these steps; it takes the paths the
+// command has for it instead of ending the door with an exception.
+template <typename Step>
+bool MakeRoom(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// ValidBases lives only as long as one download, whatever path it leaves by.
+struct ValidBasesRelease {
+  Door& door;
+  ~ValidBasesRelease() { std::vector<uint8_t>().swap(door.download.ValidBases); }
+};
+
+// Y, N or Enter, echoed; only Y is a yes.
+bool AnswerYes(Door& door) {
+  for (;;) {
+    const char key = util::UpperChar(static_cast<char>(GetKey(door)));
+    if (key == 'Y' || key == 'N' || key == '\r') {
+      Print(door, std::string(1, key));
+      return key == 'Y';
+    }
+  }
+}
+
+bool AskNewMail(Door& door, char key) {
+  DownloadState& d = door.download;
+  if (key == 'D') {
+    d.allAreas = true;
+    d.chosenArea = 1;
+    return NewMailSummary(door, true, d.chosenArea);
+  }
+  d.allAreas = false;
+  ClearScreen(door);
+  Print(door, "Download which base # ? ");
+  std::string typed;
+  EditField(door, typed, 4);
+  d.chosenArea = util::StrToInt(typed);
+  if (d.chosenArea < 1 || d.chosenArea > AreaCount(door)) return false;
+  return NewMailSummary(door, false, d.chosenArea);
+}
+
+bool EnoughFreeSpace(Door& door) {
+  uint64_t bytes = 0;
+  // A file system that cannot say is not held against the caller.
+  if (door.os.fs.FreeSpace(bytes) != platform::fserr::kOk) return true;
+  return bytes >= kDownloadFreeSpace;
+}
+
+// Builds the QWK packet files; the pointers the packing moved go to `moved`.
+void BuildQwkPacket(Door& door, QwkPacket& packet, std::vector<MovedLastRead>& moved) {
+  qwkinit(door, packet);
+  DebugLine(door, "about to doqwklist");
+  doqwklist(door);
+  PackNewMessages(door, packet, door.download.allAreas, door.download.chosenArea);
+  DebugLine(door, "about to do controlfile");
+  WriteControlFiles(door, packet);
+  moved = std::move(packet.walk.moved);
+}
+
+// Builds the packet of the session's format; false when none was built.
+bool BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
+  switch (door.session.packetType) {
+    case PacketType::Qwk: {
+      QwkPacket packet;
+      if (!MakeRoom([&] { packet.text.reserve(kTextBufferSize); })) {
+        DebugLine(door, "no mem for sarray");
+        EndProgram(0);
+      }
+      BuildQwkPacket(door, packet, moved);
+      return true;
+    }
+    case PacketType::BlueWave:
+      break;
+  }
+  // No Blue Wave writer is built into this door yet.
+  DebugLine(door, "no packet writer for BlueWave");
+  PrintLine(door, "BlueWave packets are not available.");
+  PressAnyKey(door);
+  return false;
+}
+
+}  // namespace
+
+void DownloadCommand(Door& door, char key) {
+  ValidBasesRelease release{door};
+  if (!MakeRoom([&] { PrepareValidBases(door); })) {
+    LogLine(door, "No memory available for ValidBases Array.");
+    return;
+  }
+  door.download.newMail = AskNewMail(door, key);
+  if (!door.download.newMail) return;
+
+  const bool blueWave = door.session.packetType == PacketType::BlueWave;
+  Print(door, blueWave ? "Do you want to download these messages in BlueWave format ? "
+                       : "Do you want to download these messages in QWK format ? ");
+  if (!AnswerYes(door)) return;
+  NewLine(door);
+  Print(door, "Automatic LOGOFF after download (y/N) ?");
+  door.download.autoLogoff = AnswerYes(door);
+  LogLine(door, blueWave ? "BlueWave Download" : "QWK Download");
+
+  ClearScreen(door);
+  DebugLine(door, "about to start process " + door.session.workDir);
+  if (door.os.fs.ChangeDir(door.session.workDir) != platform::fserr::kOk)
+    ErrorLog(door, "Couldn't change to work directory " + door.session.workDir, 255, true);
+  if (!EnoughFreeSpace(door)) {
+    PrintLine(door, "Not enough Free Space on Drive");
+    LogLine(door, "Inadequate Free space");
+    return;
+  }
+
+  std::vector<MovedLastRead> moved;
+  if (!BuildPacket(door, moved)) return;
+  std::vector<uint8_t>().swap(door.download.ValidBases);
+
+  if (!ArchivePacket(door)) {
+    RestoreLastReads(door, moved);
+    PrintLine(door, "Error During Package Compression.");
+    PrintLine(door, "");
+    PressAnyKey(door);
+    return;
+  }
+  if (SendPacket(door, door.session.packetName)) {
+    ++door.session.packetSequence;
+    LogLine(door, "Result of transfer:OK");
+    if (door.download.autoLogoff) {
+      Idle(door, kLogoffPauseMs);
+      door.session.quitRequested = true;
+    }
+    return;
+  }
+  RestoreLastReads(door, moved);
+  LogLine(door, "Result of transfer:FAILED");
+  PrintLine(door, "It appears there was an error (FileXfer).");
+  NewLine(door);
+  PressAnyKey(door);
+}
+
+}  // namespace brim

@@ -1,0 +1,163 @@
+#include "session/download_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "door/supervision.h"
+#include "platform/program_exit.h"
+#include "support/packet_bbs.h"
+
+namespace brim::test {
+namespace {
+
+using sample::attr::kPublic;
+
+// Every download test: a local session at the work directory with one area
+// of two new messages, QWK format, an archiver that makes the packet and a
+// transfer driver whose exit status the test chooses.
+class DownloadTest : public PacketBbs {
+ protected:
+  void SetUp() override {
+    AddArea("ONE", kPublic, {Msg{}, Msg{}});
+    AddArea("EMPTY", kPublic, {});
+    Load();
+    door.download.ValidBases.clear();
+    door.caller.timeLimit = 60;
+    door.rt.startTime = TimeOfDayNow(door);
+    door.rt.lastActivity = door.rt.startTime;
+    door.session.packetType = PacketType::Qwk;
+    door.session.packetName = "BRIMTEST.QWK";
+    door.session.startDir = t.dir.path();
+    door.transfer.archiverProgram = Script("archiver", "printf packet > \"$2\"");
+    door.config.Protodriver = Script("driver", "exit 1");
+    door.config.DstPath = t.dir / "out";
+    t.dir.MakeDir("out");
+  }
+
+  std::string Script(const std::string& name, const std::string& body) {
+    t.dir.Write(name, "#!/bin/sh\n" + body + "\n");
+    chmod((t.dir / name).c_str(), 0755);
+    return t.dir / name;
+  }
+
+  void Keys(const std::string& keys) { t.console.PushKeys(keys); }
+  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
+};
+
+TEST_F(DownloadTest, SWithANumberOutsideTheTableReturnsAtOnce) {
+  for (const char* typed : {"0\r", "abc\r", "3\r", "\r"}) {
+    SCOPED_TRACE(typed);
+    Keys(typed);
+    DownloadCommand(door, 'S');
+    EXPECT_FALSE(Shown("Do you want"));
+    EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
+    EXPECT_TRUE(door.download.ValidBases.empty());
+  }
+}
+
+TEST_F(DownloadTest, NoNewMailEndsWithTheSummary) {
+  Keys("2\r ");
+  DownloadCommand(door, 'S');
+  EXPECT_TRUE(Shown("No Messages to pack"));
+  EXPECT_FALSE(Shown("Do you want"));
+}
+
+TEST_F(DownloadTest, OnlyYesToTheFormatQuestionBuildsAPacket) {
+  for (const char* answer : {"\r", "N"}) {
+    SCOPED_TRACE(answer);
+    Keys(answer);
+    DownloadCommand(door, 'D');
+    EXPECT_TRUE(Shown("Do you want to download these messages in QWK format ? "));
+    EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
+    EXPECT_EQ(LastRead(1), 0u);
+  }
+}
+
+TEST_F(DownloadTest, TooLittleFreeSpaceStopsBeforePacking) {
+  fs.bytesFree = kDownloadFreeSpace - 1;
+  Keys("YN");
+  DownloadCommand(door, 'D');
+  EXPECT_TRUE(Shown("Not enough Free Space on Drive"));
+  EXPECT_NE(ActivityLog().find("% Inadequate Free space"), std::string::npos);
+  EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
+}
+
+TEST_F(DownloadTest, ALocalDownloadCopiesThePacketAndMovesOn) {
+  Keys("YN\r");  // yes, no logoff, the offered path
+  DownloadCommand(door, 'D');
+  EXPECT_EQ(t.dir.Read("out/BRIMTEST.QWK"), "packet");
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(LastRead(1), 2u);
+  EXPECT_EQ(door.session.packetSequence, 2);
+  EXPECT_FALSE(door.session.quitRequested);
+  const std::string log = ActivityLog();
+  EXPECT_NE(log.find("% QWK Download"), std::string::npos);
+  EXPECT_NE(log.find("% Result of transfer:OK"), std::string::npos);
+  EXPECT_TRUE(door.download.ValidBases.empty());
+}
+
+TEST_F(DownloadTest, AutomaticLogoffEndsTheSessionAfterASuccessfulTransfer) {
+  Keys("yy\r");
+  const int64_t before = t.clock.ElapsedMs();
+  DownloadCommand(door, 'D');
+  EXPECT_TRUE(door.session.quitRequested);
+  EXPECT_GE(t.clock.ElapsedMs() - before, 1500);
+}
+
+TEST_F(DownloadTest, AFailedArchiveGivesTheMessagesBack) {
+  door.transfer.archiverProgram = t.dir / "no-such-archiver";
+  Keys("YN ");
+  DownloadCommand(door, 'D');
+  EXPECT_TRUE(Shown("Error During Package Compression."));
+  EXPECT_EQ(Messages().size(), 2u);  // packed, then taken back
+  EXPECT_EQ(LastRead(1), 0u);
+  EXPECT_EQ(door.session.packetSequence, 1);
+}
+
+TEST_F(DownloadTest, AFailedTransferGivesTheMessagesBack) {
+  SocketPair& c = ConnectCaller();
+  c.Send("YY ");  // logoff asked for, but the transfer fails
+  DownloadCommand(door, 'D');
+  const std::string seen = c.Receive();
+  EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
+  EXPECT_NE(ActivityLog().find("% Result of transfer:FAILED"), std::string::npos);
+  EXPECT_EQ(LastRead(1), 0u);
+  EXPECT_EQ(door.session.packetSequence, 1);
+  EXPECT_FALSE(door.session.quitRequested);
+
+  // The next download packs the same messages again.
+  door.config.Protodriver = Script("driver", "exit 0");
+  c.Send("YN");
+  DownloadCommand(door, 'D');
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(LastRead(1), 2u);
+  EXPECT_EQ(door.session.packetSequence, 2);
+}
+
+TEST_F(DownloadTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoor) {
+  door.session.workDir = t.dir / "nowhere";
+  Keys("YN");
+  try {
+    DownloadCommand(door, 'D');
+    ADD_FAILURE() << "the door went on";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 255);
+  }
+  EXPECT_NE(t.dir.Read("work/ERROR.LOG").find("Couldn't change to work directory " + (t.dir / "nowhere")),
+            std::string::npos);
+}
+
+TEST_F(DownloadTest, BlueWaveBuildsNothingYet) {
+  door.session.packetType = PacketType::BlueWave;
+  Keys("YN ");
+  DownloadCommand(door, 'D');
+  EXPECT_TRUE(Shown("BlueWave packets are not available."));
+  EXPECT_NE(ActivityLog().find("% BlueWave Download"), std::string::npos);
+  EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.QWK"));
+  EXPECT_EQ(LastRead(1), 0u);
+}
+
+}  // namespace
+}  // namespace brim::test
