@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "door/supervision.h"
 #include "platform/program_exit.h"
 #include "sample_bbs/sample_bbs.h"
 #include "session/door_context.h"
@@ -33,6 +35,49 @@ inline std::string RemoteDropFile() {
   return text;
 }
 
+// Reads what a caller receives while the door runs in the test's thread
+// (a full socket would stop the door), until Stop.
+class CallerReader {
+ public:
+  explicit CallerReader(const SocketPair& caller)
+      : thread_([this, fd = caller.callerFd()] { Drain(fd); }) {}
+  ~CallerReader() { Stop(); }
+  // Everything received, once the door has finished.
+  const std::string& Stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  void Drain(int fd) {
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      const bool stop = done_;  // read once more after the door has ended
+      if (poll(&p, 1, 20) > 0) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return;
+        received_.append(buf, static_cast<size_t>(n));
+      } else if (stop) {
+        return;
+      }
+    }
+  }
+
+  std::atomic<bool> done_{false};
+  std::string received_;
+  std::thread thread_;
+};
+
+// A call in progress: an hour left, the caller active just now.
+inline void StartCall(Door& door) {
+  door.caller.timeLimit = 60;
+  door.rt.startTime = TimeOfDayNow(door);
+  door.rt.lastActivity = door.rt.startTime;
+  door.rt.lastShownMinutes = 60;
+}
+
 struct SampleSession {
   explicit SampleSession(std::vector<std::string> args = kLocalSysop) : t(std::move(args)) {
     sample::WriteSampleBbs(sample::DefaultSample(t.dir.path()));
@@ -51,39 +96,21 @@ struct SampleSession {
   // remote caller receives meanwhile is read as it comes (a full socket
   // would stop the door) and kept in `received`.
   int Run() {
-    std::atomic<bool> done{false};
-    std::thread reader;
-    if (t.caller) reader = std::thread([&] { Drain(done); });
+    std::unique_ptr<CallerReader> reader;
+    if (t.caller) reader = std::make_unique<CallerReader>(*t.caller);
     int code = -1;
     try {
       DoorMain(t.door);
     } catch (const ProgramExit& e) {
       code = e.code;
     }
-    done = true;
-    if (reader.joinable()) reader.join();
+    if (reader) received = reader->Stop();
     return code;
   }
   std::string Row(int row) const { return t.door.screen.RowText(row); }
 
   TestDoor t;
   std::string received;
-
- private:
-  void Drain(const std::atomic<bool>& done) {
-    char buf[4096];
-    for (;;) {
-      pollfd p{t.caller->callerFd(), POLLIN, 0};
-      const bool stop = done;  // read once more after the door has ended
-      if (poll(&p, 1, 20) > 0) {
-        const ssize_t n = read(t.caller->callerFd(), buf, sizeof buf);
-        if (n <= 0) return;
-        received.append(buf, static_cast<size_t>(n));
-      } else if (stop) {
-        return;
-      }
-    }
-  }
 };
 
 inline size_t Count(const std::string& text, const std::string& what) {
