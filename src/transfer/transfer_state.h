@@ -1,4 +1,6 @@
-// The archiver and unarchiver programs found for the caller's choice.
+// The archiver and unarchiver programs found for the caller's archiver
+// choice (host paths), set by ResolveArchiver and PickArchiver and kept
+// until the next choice.
 #pragma once
 
 #include <string>

@@ -71,8 +71,11 @@ TEST(SampleBbs, CommandWritesTheSampleAndTheDoorsIni) {
   test::TempDir dir;
   const std::string command = std::string(BRIM_SAMPLE_BBS) + " " + (dir / "x") + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(dir.Read("x/ini.os2"), "[general]\nPrmPath=" + (dir / "x") +
-                                       "/bbs/system.prm\nLastUserPath=" + (dir / "x") + "/bbs\n");
+  // The archiver and protocol sections that follow are the transfer tests' business.
+  const std::string x = dir / "x";
+  const std::string general = "[general]\nPrmPath=" + x + "/bbs/system.prm\nLastUserPath=" + x +
+                              "/bbs\nDstPath=" + x + "/download\n";
+  EXPECT_EQ(dir.Read("x/ini.os2").substr(0, general.size()), general);
   test::TestDoor t;
   ReadSample(t, dir / "x", 12);
   EXPECT_EQ(LastUserName(t.door), "Night Owl");

@@ -176,9 +176,36 @@ void WriteBbsFiles(const SampleBbs& bbs) {
   }
 }
 
+namespace {
+
+// Archivers and the transfer driver as Debian provides them; brim-lha and
+// brim-xfer are the wrappers in the project's tools/ directory, which must
+// be on the PATH (or in the door's directory).
+std::string ArchiverSections(const SampleBbs& bbs) {
+  std::string rootName;
+  for (char c : bbs.system.rootName)
+    rootName += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return "[compress]\n"
+         "zipcompress=7zz\nzipadd=a -tzip\nzipuncompress=unzip\nzipunzip=-o\n"
+         "arjcompress=arj\narjadd=a -e -m1\nunarj=e\n"
+         "lhacompress=brim-lha\nlhaadd=a\nunlha=e\n"
+         "; Rar archives cannot be made with free tools; this is the non-free rar.\n"
+         "rarcompress=rar\nraradd=a -y\nunrar=e -y\n"
+         "[protocol]\n"
+         "Protodriver=brim-xfer\n"
+         "zsend=sz\nzrec=rz\nysend=sb\nyrec=rb\n"
+         "; Xmodem carries no file name: the reply packet's name is given here.\n"
+         "xsend=sx\nxrec=rx " + rootName + ".REP\n";
+}
+
+}  // namespace
+
 void WriteDoorIni(const SampleBbs& bbs) {
+  const std::string downloads = bbs.root + "/download";
+  fs::create_directories(downloads);
   WriteFile(fs::path(bbs.root) / "ini.os2",
-            "[general]\nPrmPath=" + bbs.prmPath + "\nLastUserPath=" + bbs.lastUserPath + "\n");
+            "[general]\nPrmPath=" + bbs.prmPath + "\nLastUserPath=" + bbs.lastUserPath +
+                "\nDstPath=" + downloads + "\n" + ArchiverSections(bbs));
 }
 
 void WriteScreenFiles(const SampleBbs& bbs) {

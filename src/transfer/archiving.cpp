@@ -1,0 +1,118 @@
+#include "transfer/archiving.h"
+
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "door/screen_files.h"
+#include "msgbase/file_access.h"
+#include "platform/environment.h"
+#include "session/door_context.h"
+#include "transfer/external_programs.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+int32_t LowByte(int32_t choice) { return choice & 0xFF; }
+
+// The program key of a valid choice.
+const std::string& ProgramKey(const Door& door, int32_t choice) {
+  switch (LowByte(choice)) {
+    case archiver::kLha: return door.config.lhacompress;
+    case archiver::kRar: return door.config.rarcompress;
+    case archiver::kArj: return door.config.arjcompress;
+    default: return door.config.zipcompress;
+  }
+}
+
+const std::string& AddArguments(const Door& door, int32_t choice) {
+  switch (LowByte(choice)) {
+    case archiver::kLha: return door.config.lhaadd;
+    case archiver::kRar: return door.config.raradd;
+    case archiver::kArj: return door.config.arjadd;
+    default: return door.config.zipadd;
+  }
+}
+
+// Only Zip has an unarchiver of its own; the others extract with the
+// archiver program, so a missing Zip unarchiver never stops them.
+void FindPrograms(Door& door) {
+  door.transfer.archiverProgram = FindProgram(door, ProgramKey(door, door.user.archiver));
+  if (LowByte(door.user.archiver) == archiver::kZip)
+    door.transfer.unarchiverProgram = FindProgram(door, door.config.zipuncompress);
+  else
+    door.transfer.unarchiverProgram = door.transfer.archiverProgram;
+}
+
+// Deletes every spelling of the name; an archiver would add to any of them.
+void DeleteOldPacket(Door& door, const std::string& name) {
+  while (FileExists(door, name) && EraseFile(door, name)) {
+  }
+}
+
+}  // namespace
+
+bool IsValidArchiver(int32_t choice) {
+  const int32_t c = LowByte(choice);
+  return c == archiver::kZip || c == archiver::kLha || c == archiver::kRar ||
+         c == archiver::kArj;
+}
+
+void ResolveArchiver(Door& door) {
+  if (!IsValidArchiver(door.user.archiver)) PickArchiver(door);
+  // The rest of the door compares the choice as a whole.
+  door.user.archiver = LowByte(door.user.archiver);
+  FindPrograms(door);
+}
+
+void PickArchiver(Door& door) {
+  SetBackground(door, 0);
+  ClearScreen(door);
+  ShowAnsiFile(door, door.session.startDir + "\\protoarc.ans", false);
+  SetBackground(door, 1);
+  SetForeground(door, 15);
+  const auto line = [&](int row, std::string_view text) {
+    GotoXY(door, 22, row);
+    PrintLine(door, text);
+  };
+  line(9, "Pick  Your  Default  Archiver.");
+  line(11, "[Z] Zip ");
+  line(12, "[L] Lha ");
+  line(13, "[A] Arj ");
+  line(14, "[R] Rar ");
+  GotoXY(door, 32, 14);
+  for (;;) {
+    const char key = util::UpperChar(static_cast<char>(GetKey(door)));
+    if (key == 'Z') door.user.archiver = archiver::kZip;
+    else if (key == 'L') door.user.archiver = archiver::kLha;
+    else if (key == 'R') door.user.archiver = archiver::kRar;
+    else if (key == 'A') door.user.archiver = archiver::kArj;
+    else continue;
+    break;
+  }
+  FindPrograms(door);
+}
+
+std::string FindProgram(Door& door, std::string_view name) {
+  if (auto found = platform::FindProgramFile(door.os.fs, door.os.env, name)) return *found;
+  PrintLine(door, " Please advise SYSOP " + std::string(name) + " is missing.");
+  ErrorLog(door, "ERROR : Cannot find " + std::string(name), 255, true);
+  return {};  // not reached: the fatal entry ends the door
+}
+
+bool ArchivePacket(Door& door) {
+  const bool qwk = door.session.packetType == PacketType::Qwk;
+  const std::string listFile = qwk ? "qwklist" : "bluelist";
+  const int32_t choice = door.user.archiver;
+  ClearScreen(door);
+  PrintLine(door, "Archiving your package...Please Wait...");
+  NewLine(door);
+  const std::string& packet = door.session.packetName;
+  const std::string marker = LowByte(choice) == archiver::kArj ? " !" : " @";
+  const std::string arguments = " " + AddArguments(door, choice) + " " + packet + marker + listFile;
+  DeleteOldPacket(door, packet);
+  const auto result = RunArchiverProgram(door, door.transfer.archiverProgram, arguments);
+  // An archiver that ran but made nothing must not lead to an empty transfer.
+  return result.started && FileExists(door, packet);
+}
+
+}  // namespace brim

@@ -1,0 +1,42 @@
+// The caller's archiver: the choice screen, finding the archiver and
+// unarchiver programs (door.transfer), and archiving a packet over its list
+// file. A program that cannot be found ends the door (exit code 255).
+//
+// ArchivePacket runs, in the current (work) directory,
+//   <archiver> <add-arguments> <packetName><marker><list file>
+// with marker " @" (" !" for Arj) and list file "qwklist" or "bluelist".
+// Archivers add to an existing archive, so an old packet of that name is
+// deleted first; the packet counts as made only when the file exists
+// afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brim {
+
+struct Door;
+
+namespace archiver {
+inline constexpr int32_t kZip = 0, kLha = 2, kRar = 3, kArj = 4;  // 1 is unused
+}
+
+// True for the four choices above (judged by the low byte, as stored
+// settings are).
+bool IsValidArchiver(int32_t choice);
+
+// At start-up: the choice screen when the stored choice is not valid, then
+// both programs are found.
+void ResolveArchiver(Door& door);
+// The choice screen; sets door.user.archiver and finds both programs again.
+void PickArchiver(Door& door);
+// The host path of the program (current directory, then each PATH
+// directory). When there is none the caller is told and the door ends with
+// a fatal error-log entry at level 255.
+std::string FindProgram(Door& door, std::string_view name);
+// Deletes an old packet, runs the archiver, and gives true when it could be
+// started and door.session.packetName exists afterwards.
+bool ArchivePacket(Door& door);
+
+}  // namespace brim

@@ -1,0 +1,53 @@
+#include "transfer/external_programs.h"
+
+#include "door/caller_io.h"
+#include "session/door_context.h"
+
+namespace brim {
+namespace {
+
+// Where a program's messages go: the debug trace when it is on; -1 is
+// /dev/null. Never the caller's connection.
+int MessageFd(const Door& door) {
+  return door.config.Debug && door.debug.file.IsOpen() ? door.debug.file.fd() : -1;
+}
+
+platform::ProgramResult Run(Door& door, platform::ProgramRun run) {
+  run.workDir = door.os.fs.CurrentDir();
+  run.stderrFd = MessageFd(door);
+  // Everything the caller is owed goes out before the program owns the line.
+  FlushOutput(door);
+  door.os.console.Suspend();
+  platform::ProgramResult result = door.os.processes.Run(run);
+  door.os.console.Resume(door.screen);
+  return result;
+}
+
+}  // namespace
+
+platform::ProgramResult RunArchiverProgram(Door& door, const std::string& program,
+                                           std::string_view arguments) {
+  platform::ProgramRun run;
+  run.program = program;
+  run.arguments = std::string(arguments);
+  run.stdinFd = -1;
+  run.stdoutFd = MessageFd(door);
+  return Run(door, std::move(run));
+}
+
+platform::ProgramResult RunTransferDriver(Door& door, const std::string& program,
+                                          std::string_view arguments) {
+  platform::ProgramRun run;
+  run.program = program;
+  run.arguments = std::string(arguments);
+  const int port = door.port ? door.port->fd() : -1;
+  run.stdinFd = port;
+  run.stdoutFd = port;
+  return Run(door, std::move(run));
+}
+
+bool RunUnarchiver(Door& door, std::string_view arguments) {
+  return RunArchiverProgram(door, door.transfer.unarchiverProgram, arguments).started;
+}
+
+}  // namespace brim

@@ -1,0 +1,34 @@
+// Running the outside programs the door relies on: archivers, unarchivers
+// and the transfer driver. The door waits for each; meanwhile it touches
+// neither the caller's port nor the local screen (output is flushed and the
+// console suspended first, resumed afterwards).
+//
+// No shell is involved: the argument text is split on blanks. A program
+// runs in the door's current directory. Archivers get /dev/null as standard
+// input and write to the debug trace when it is on, else to /dev/null, so
+// that nothing of theirs reaches the caller; the transfer driver gets the
+// caller's connection as standard input and output (its messages go where
+// an archiver's do).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace brim {
+
+struct Door;
+
+// An archiver or unarchiver run; started == false when it could not be run.
+platform::ProgramResult RunArchiverProgram(Door& door, const std::string& program,
+                                           std::string_view arguments);
+// The transfer driver, on the caller's connection.
+platform::ProgramResult RunTransferDriver(Door& door, const std::string& program,
+                                          std::string_view arguments);
+// The caller's unarchiver (door.transfer.unarchiverProgram) over a reply
+// packet; true when it could be started. Whether it extracted anything is
+// for the caller of this to look for.
+bool RunUnarchiver(Door& door, std::string_view arguments);
+
+}  // namespace brim

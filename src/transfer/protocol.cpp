@@ -1,0 +1,170 @@
+#include "transfer/protocol.h"
+
+#include <optional>
+
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "door/screen_files.h"
+#include "door/supervision.h"
+#include "msgbase/file_access.h"
+#include "platform/environment.h"
+#include "session/door_context.h"
+#include "transfer/external_programs.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+const std::string& SendArguments(const Door& door) {
+  switch (door.user.protocol) {
+    case protocol::kXmodem: return door.config.xsend;
+    case protocol::kYmodem: return door.config.ysend;
+    default: return door.config.zsend;
+  }
+}
+
+const std::string& ReceiveArguments(const Door& door) {
+  switch (door.user.protocol) {
+    case protocol::kXmodem: return door.config.xrec;
+    case protocol::kYmodem: return door.config.yrec;
+    default: return door.config.zrec;
+  }
+}
+
+// Found again for every transfer, so the sysop may replace it meanwhile.
+std::optional<std::string> FindDriver(Door& door) {
+  return platform::FindProgramFile(door.os.fs, door.os.env, door.config.Protodriver);
+}
+
+std::string PortArgument(const Door& door) {
+  return " /p" + util::IntToStr(door.caller.comPort) + " ";
+}
+
+// The driver and the caller see the upper-case name; the archiver may have
+// written another spelling, and a driver on Linux opens names exactly.
+void UseUpperCaseName(Door& door, const std::string& name) {
+  if (FileExists(door, name)) door.os.fs.Rename(name, name);
+}
+
+}  // namespace
+
+std::string ProtocolName(int32_t protocol) {
+  switch (protocol) {
+    case protocol::kXmodem: return "Xmodem";
+    case protocol::kYmodem: return "Ymodem";
+    default: return "Zmodem";
+  }
+}
+
+void PickProtocol(Door& door) {
+  SetBackground(door, 0);
+  ClearScreen(door);
+  ShowAnsiFile(door, door.session.startDir + "\\protoarc.ans", false);
+  SetForeground(door, 14);
+  SetBackground(door, 1);
+  GotoXY(door, 22, 9);
+  PrintLine(door, "Protocol      Options");
+  SetForeground(door, 15);
+  const auto line = [&](int row, std::string_view text) {
+    GotoXY(door, 22, row);
+    PrintLine(door, text);
+  };
+  line(11, "[Z]  ZModem ");
+  line(12, "[Y]  YModem ");
+  line(13, "[X]  XModem ");
+  GotoXY(door, 34, 13);
+  for (;;) {
+    const char key = util::UpperChar(static_cast<char>(GetKey(door)));
+    if (key == 'Z') door.user.protocol = protocol::kZmodem;
+    else if (key == 'X') door.user.protocol = protocol::kXmodem;
+    else if (key == 'Y') door.user.protocol = protocol::kYmodem;
+    else continue;
+    break;
+  }
+}
+
+bool SendPacket(Door& door, std::string_view fileName) {
+  const std::string name = util::UpperCase(fileName);
+  Print(door, "Ready to SEND ");
+  UseUpperCaseName(door, name);
+  if (door.caller.localMode) return CopyPacketLocally(door, name);
+  Print(door, "Send several CTRL-X to CANCEL.");
+  const std::string arguments = SendArguments(door) + PortArgument(door);
+  const auto driver = FindDriver(door);
+  if (!driver) {
+    DebugLine(door, "can't find protocol driver");
+    return false;
+  }
+  const std::string here = door.os.fs.CurrentDir();
+  DebugLine(door, "filename " + *driver + " params " + arguments);
+  const auto result = RunTransferDriver(door, *driver, arguments + " " + name);
+  ShowStatusLine(door);
+  door.os.fs.ChangeDir(here);
+  // A driver that ran and failed (the caller cancelled, the line broke) sent nothing.
+  return result.started && result.exitStatus == 0;
+}
+
+bool ReceiveFile(Door& door, std::string_view fileName) {
+  // Locally the sysop puts the reply packet into the work directory by hand.
+  if (door.caller.localMode) return false;
+  PrintLine(door, "Ready to Receive " + std::string(fileName));
+  Print(door, "Send several CTRL-X to CANCEL.");
+  const std::string arguments = ReceiveArguments(door) + PortArgument(door);
+  DebugLine(door, "params " + arguments);
+  if (RunReceiveDriver(door, arguments)) return true;
+  LogLine(door, "Error Receiving " + std::string(fileName));
+  return false;
+}
+
+bool RunReceiveDriver(Door& door, std::string_view arguments) {
+  ClearScreen(door);
+  const auto driver = FindDriver(door);
+  if (!driver) {
+    DebugLine(door, "can't find " + door.config.Protodriver);
+    return false;
+  }
+  const std::string rule = util::RepeatChar('_', 80);
+  PrintLine(door, rule);
+  PrintLine(door, " File Transfer Protocol: ");
+  PrintLine(door, ProtocolName(door.user.protocol));
+  PrintLine(door, " Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort...");
+  PrintLine(door, rule);
+  const auto result = RunTransferDriver(door, *driver, arguments);
+  ShowStatusLine(door);
+  return result.started && result.exitStatus == 0;
+}
+
+bool CopyPacketLocally(Door& door, std::string_view fileName) {
+  ClearScreen(door);
+  GotoXY(door, 2, 5);
+  Print(door, "Local download path : ");
+  door.config.DstPath = InputLine(door, door.config.DstPath, 50, true);
+  SetForeground(door, 7);
+  SetBackground(door, 0);
+  std::string& path = door.config.DstPath;
+  if (path.empty()) {
+    DebugLine(door, "no dest path for package");
+    return false;
+  }
+  // A Linux path typed with its own separator at the end needs no other.
+  if (path.back() != '\\' && path.back() != '/') path = util::Cut(path + "\\", util::kMaxText);
+  DebugLine(door, "destin is " + path);
+  if (!DirectoryExists(door, path)) {
+    DebugLine(door, "DL path " + path + "does not exist.");
+    PrintLine(door, "Download path " + path + " does not exist!!  ");
+    NewLine(door);
+    Pause(door);
+    return false;
+  }
+  NewLine(door);
+  if (!CopyFile(door, fileName, path + std::string(fileName))) {
+    NewLine(door);
+    NewLine(door);
+    PrintLine(door, "problem copying file");
+    Pause(door);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brim

@@ -1,0 +1,171 @@
+// The archiver choice, finding programs and archiving over the list file,
+// with small scripts standing in for the archivers.
+#include "transfer/archiving.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transfer/external_programs.h"
+#include "transfer_fixture.h"
+
+namespace brim::test {
+namespace {
+
+class Archiving : public TransferTest {
+ protected:
+  Archiving() {
+    t.dir.Write("protoarc.ans", "|07");
+    auto& c = t.door.config;
+    c.zipcompress = "zipper";
+    c.zipuncompress = "unzipper";
+    c.lhacompress = "lhaer";
+    c.rarcompress = "rarer";
+    c.arjcompress = "arjer";
+    for (const char* name : {"zipper", "unzipper", "lhaer", "rarer", "arjer"}) Program(name);
+  }
+};
+
+TEST_F(Archiving, PickArchiverKeysAndPrograms) {
+  const struct {
+    const char* keys;
+    int32_t archiver;
+    const char *program, *unarchiver;
+  } cases[] = {
+      {"z", 0, "zipper", "unzipper"}, {"L", 2, "lhaer", "lhaer"}, {"r", 3, "rarer", "rarer"},
+      {"a", 4, "arjer", "arjer"},     {"xq1\x1b\r R", 3, "rarer", "rarer"},
+  };
+  for (const auto& c : cases) {
+    t.console.PushKeys(std::string(c.keys) + "Z");
+    PickArchiver(t.door);
+    EXPECT_EQ(t.door.user.archiver, c.archiver) << c.keys;
+    EXPECT_EQ(t.door.transfer.archiverProgram, t.dir / "bin/" + c.program) << c.keys;
+    EXPECT_EQ(t.door.transfer.unarchiverProgram, t.dir / "bin/" + c.unarchiver) << c.keys;
+    EXPECT_TRUE(t.console.KeyPressed()) << c.keys;  // the key after the choice stays unread
+    t.console.ReadKey();
+  }
+  const std::string screen = ScreenText();
+  EXPECT_NE(screen.find("Pick  Your  Default  Archiver."), std::string::npos);
+  EXPECT_NE(screen.find("[R] Rar "), std::string::npos);
+}
+
+TEST_F(Archiving, ResolveArchiverAsksOnlyForAnInvalidChoice) {
+  const struct {
+    int32_t stored;
+    const char* keys;
+    int32_t archiver;
+  } cases[] = {
+      {1, "l", 2}, {5, "a", 4}, {-1, "z", 0}, {0x104, "", 4}, {3, "", 3}, {2, "", 2},
+  };
+  for (const auto& c : cases) {
+    t.door.user.archiver = c.stored;
+    t.console.PushKeys(c.keys);
+    ResolveArchiver(t.door);
+    EXPECT_EQ(t.door.user.archiver, c.archiver) << c.stored;
+    EXPECT_FALSE(t.console.KeyPressed()) << c.stored;
+    EXPECT_FALSE(t.door.transfer.archiverProgram.empty());
+  }
+}
+
+// Only Zip has an unarchiver of its own: a missing one stops Zip callers,
+// and nobody else.
+TEST_F(Archiving, MissingProgramsStopTheDoor) {
+  SocketPair& caller = t.ConnectCaller();
+  StartCall(t);
+  t.door.config.zipuncompress = "pkunzip.exe";
+  t.door.user.archiver = archiver::kLha;
+  ResolveArchiver(t.door);
+  EXPECT_EQ(t.door.transfer.unarchiverProgram, t.dir / "bin/lhaer");
+
+  t.door.user.archiver = archiver::kZip;
+  EXPECT_EQ(ExitCodeOf([&] { ResolveArchiver(t.door); }), 255);
+  EXPECT_EQ(caller.Receive(), " Please advise SYSOP pkunzip.exe is missing.\r\n");
+  const std::string log = t.dir.Read("work/ERROR.LOG");
+  EXPECT_NE(log.find("ERROR : Cannot find pkunzip.exe\r\nExiting At ErrorLevel 255\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ExitCodeOf([&] { FindProgram(t.door, "rar.exe"); }), 255);
+}
+
+TEST_F(Archiving, FindProgramLooksHereFirstThenThePath) {
+  t.dir.Write("work/zipper", "#!/bin/sh\n");
+  EXPECT_EQ(FindProgram(t.door, "zipper"), work() + "/zipper");
+  EXPECT_EQ(FindProgram(t.door, "ARJER"), t.dir / "bin/arjer");
+  EXPECT_EQ(FindProgram(t.door, "sh"), "/usr/bin/sh");
+}
+
+TEST_F(Archiving, CommandLines) {
+  const struct {
+    int32_t archiver;
+    PacketType type;
+    const char* program;
+    const char* args;
+  } cases[] = {
+      {archiver::kZip, PacketType::Qwk, "zipper", "[-a][BBS.QWK][@qwklist]"},
+      {archiver::kLha, PacketType::Qwk, "lhaer", "[a][/m][BBS.QWK][@qwklist]"},
+      {archiver::kRar, PacketType::BlueWave, "rarer", "[a][/y][BBS.QWK][@bluelist]"},
+      {archiver::kArj, PacketType::Qwk, "arjer", "[a][/m1][BBS.QWK][!qwklist]"},
+      {archiver::kArj, PacketType::BlueWave, "arjer", "[a][/m1][BBS.QWK][!bluelist]"},
+  };
+  t.door.session.packetName = "BBS.QWK";
+  for (const auto& c : cases) {
+    t.door.user.archiver = c.archiver;
+    t.door.session.packetType = c.type;
+    ResolveArchiver(t.door);
+    Program(c.program, "echo made > BBS.QWK");
+    EXPECT_TRUE(ArchivePacket(t.door)) << c.program;
+    const Record r = Recorded(c.program);
+    EXPECT_EQ(r.args, c.args);
+    EXPECT_EQ(r.cwd, work());
+    EXPECT_EQ(r.stdinTarget, "/dev/null");
+  }
+  EXPECT_NE(ScreenText().find("Archiving your package...Please Wait..."), std::string::npos);
+}
+
+// Archivers add to an archive that is there already: last session's
+// packet must go first. And an archiver that made nothing has failed,
+// whatever its exit status; one that made the packet but complained has not.
+TEST_F(Archiving, OldPacketGoesFirstAndThePacketMustExistAfterwards) {
+  t.door.session.packetName = "BBS.QWK";
+  t.door.session.packetType = PacketType::Qwk;
+  ResolveArchiver(t.door);
+  t.dir.Write("work/bbs.qwk", "last session's packet");
+  t.dir.Write("work/BBS.QWK", "and another spelling");
+  Program("zipper", "ls > ../seen; echo new > BBS.QWK", 1);
+  EXPECT_TRUE(ArchivePacket(t.door));
+  EXPECT_EQ(t.dir.Read("seen"), "");
+  EXPECT_EQ(t.dir.Read("work/BBS.QWK"), "new\n");
+
+  const struct {
+    const char* body;
+    int status;
+  } failures[] = {{"", 0}, {"", 2}, {"echo made > OTHER.QWK", 0}};
+  for (const auto& f : failures) {
+    Program("zipper", f.body, f.status);
+    EXPECT_FALSE(ArchivePacket(t.door)) << f.body << f.status;
+    EXPECT_FALSE(t.dir.Exists("work/BBS.QWK"));
+  }
+
+  t.door.transfer.archiverProgram = t.dir / "bin/nothing";
+  EXPECT_FALSE(ArchivePacket(t.door));
+}
+
+// Archivers' messages go to the debug trace, never to the caller.
+TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
+  SocketPair& caller = t.ConnectCaller();
+  StartCall(t);
+  t.door.session.packetName = "BBS.QWK";
+  ResolveArchiver(t.door);
+  Program("zipper", "echo adding; echo warning >&2; echo x > BBS.QWK");
+  EXPECT_TRUE(ArchivePacket(t.door));
+  EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
+
+  DebugOn();
+  EXPECT_TRUE(ArchivePacket(t.door));
+  EXPECT_EQ(DebugText(), "adding\nwarning\n");
+  EXPECT_TRUE(RunUnarchiver(t.door, "-o BBS.REP"));
+  EXPECT_EQ(Recorded("unzipper").args, "[-o][BBS.REP]");
+  EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brim::test

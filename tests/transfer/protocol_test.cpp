@@ -1,0 +1,220 @@
+// Protocol choice, sending, receiving and the local copy, with small scripts
+// standing in for the transfer driver.
+#include "transfer/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/supervision.h"
+#include "transfer_fixture.h"
+
+namespace brim::test {
+namespace {
+
+class Protocol : public TransferTest {
+ protected:
+  // A remote caller, a packet in the work directory and a driver on the PATH.
+  SocketPair& Remote() {
+    SocketPair& caller = t.ConnectCaller();
+    StartCall(t);
+    t.door.config.Protodriver = "xferdrv";
+    t.dir.Write("work/BBS.QWK", "packet");
+    return caller;
+  }
+};
+
+TEST_F(Protocol, PickProtocolKeys) {
+  t.dir.Write("protoarc.ans", "|07");
+  const struct {
+    const char* keys;
+    int32_t protocol;
+  } cases[] = {{"z", 0}, {"X", 1}, {"y", 2}, {"q1\x1b\rx", 1}, {"aZ", 0}};
+  for (const auto& c : cases) {
+    t.door.user.protocol = 7;
+    t.console.PushKeys(c.keys);
+    PickProtocol(t.door);
+    EXPECT_EQ(t.door.user.protocol, c.protocol) << c.keys;
+    EXPECT_FALSE(t.console.KeyPressed()) << c.keys;
+  }
+  EXPECT_NE(ScreenText().find("[Y]  YModem "), std::string::npos);
+}
+
+TEST_F(Protocol, SendRunsTheDriverOnTheConnection) {
+  SocketPair& caller = Remote();
+  DebugOn();
+  t.door.config.zsend = "-s";
+  const std::string driver = Program("xferdrv", "test -f BBS.QWK && echo found-it");
+  const int suspends = t.console.suspends;
+
+  EXPECT_TRUE(SendPacket(t.door, "bbs.qwk"));
+  const Record r = Recorded("xferdrv");
+  EXPECT_EQ(r.args, "[-s][/p2][BBS.QWK]");
+  EXPECT_EQ(r.cwd, work());
+  EXPECT_EQ(r.stdinTarget.rfind("socket:", 0), 0u) << r.stdinTarget;
+  EXPECT_EQ(caller.Receive(), "Ready to SEND Send several CTRL-X to CANCEL.found-it\n");
+  EXPECT_EQ(DebugText(), "filename " + driver + " params -s /p2 \r\n");
+  EXPECT_EQ(t.console.suspends, suspends + 1);
+  EXPECT_EQ(t.fs->CurrentDir(), work());
+  EXPECT_NE(t.door.screen.RowText(25).find("ser"), std::string::npos);  // status line redrawn
+}
+
+TEST_F(Protocol, EachProtocolHasItsArguments) {
+  Remote();
+  t.door.config = DoorConfig{};
+  t.door.config.Protodriver = "xferdrv";
+  t.door.config.zsend = "zs";
+  t.door.config.xsend = "xs";
+  t.door.config.ysend = "ys -k";
+  t.door.config.zrec = "zr";
+  t.door.config.xrec = "xr";
+  t.door.config.yrec = "yr";
+  Program("xferdrv");
+  const struct {
+    int32_t protocol;
+    const char *send, *receive, *name;
+  } cases[] = {
+      {0, "[zs][/p2][BBS.QWK]", "[zr][/p2]", "Zmodem"},
+      {1, "[xs][/p2][BBS.QWK]", "[xr][/p2]", "Xmodem"},
+      {2, "[ys][-k][/p2][BBS.QWK]", "[yr][/p2]", "Ymodem"},
+  };
+  for (const auto& c : cases) {
+    t.door.user.protocol = c.protocol;
+    EXPECT_TRUE(SendPacket(t.door, "BBS.QWK"));
+    EXPECT_EQ(Recorded("xferdrv").args, c.send);
+    EXPECT_TRUE(ReceiveFile(t.door, "BBS.REP"));
+    EXPECT_EQ(Recorded("xferdrv").args, c.receive);
+    EXPECT_NE(ScreenText().find("\n" + std::string(c.name) + " "), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(Protocol, ReceiveScreenAndArguments) {
+  SocketPair& caller = Remote();
+  DebugOn();
+  t.door.config.zrec = "-r";
+  Program("xferdrv", "echo got-it");
+  EXPECT_TRUE(ReceiveFile(t.door, "BBS.REP"));
+  const Record r = Recorded("xferdrv");
+  EXPECT_EQ(r.args, "[-r][/p2]");
+  EXPECT_EQ(r.cwd, work());
+  EXPECT_EQ(DebugText(), "params -r /p2 \r\n");
+  const std::string rule(80, '_');
+  const std::string shown = caller.Receive();
+  const std::string head = "Ready to Receive BBS.REP\r\nSend several CTRL-X to CANCEL.";
+  EXPECT_EQ(shown.substr(0, head.size()), head);
+  EXPECT_NE(shown.find(rule + "\r\n File Transfer Protocol: \r\nZmodem\r\n"
+                              " Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."
+                              "\r\n" + rule + "\r\ngot-it\n"),
+            std::string::npos);
+  EXPECT_EQ(ActivityLog(), "");
+}
+
+// A driver that ran and failed (the caller cancelled, the line dropped) has
+// sent or received nothing.
+TEST_F(Protocol, AFailingDriverIsAFailedTransfer) {
+  Remote();
+  t.door.config.zrec = "-r";
+  Program("xferdrv", "", 1);
+  EXPECT_FALSE(SendPacket(t.door, "BBS.QWK"));
+  EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
+  EXPECT_NE(ActivityLog().find("% Error Receiving BBS.REP\r\n"), std::string::npos);
+  Program("xferdrv", "kill -9 $$");
+  EXPECT_FALSE(SendPacket(t.door, "BBS.QWK"));
+  EXPECT_FALSE(RunReceiveDriver(t.door, "-r /p2 "));
+}
+
+TEST_F(Protocol, NoDriverNoTransfer) {
+  SocketPair& caller = Remote();
+  DebugOn();
+  Program("xferdrv");
+  const struct {
+    const char* driver;
+    const char* receiveLine;
+  } cases[] = {{"", "can't find \r\n"}, {"nosuchdriver", "can't find nosuchdriver\r\n"}};
+  for (const auto& c : cases) {
+    t.door.config.Protodriver = c.driver;
+    EXPECT_FALSE(SendPacket(t.door, "BBS.QWK"));
+    EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
+    EXPECT_EQ(DebugText(), std::string("can't find protocol driver\r\nparams  /p2 \r\n") +
+                               c.receiveLine);
+    EXPECT_FALSE(t.dir.Exists("xferdrv.rec"));
+    t.dir.Write("work/debug.txt", "");
+    OpenDebugTrace(t.door);
+  }
+  caller.Receive();
+}
+
+TEST_F(Protocol, ThePacketTakesTheUpperCaseName) {
+  Remote();
+  t.dir.Write("work/brimdemo.qwk", "archived in lower case");
+  Program("xferdrv", "cat BRIMDEMO.QWK > ../sent");
+  EXPECT_TRUE(SendPacket(t.door, "brimdemo.qwk"));
+  EXPECT_EQ(t.dir.Read("sent"), "archived in lower case");
+  EXPECT_TRUE(t.dir.Exists("work/BRIMDEMO.QWK"));
+  EXPECT_FALSE(t.dir.Exists("work/brimdemo.qwk"));
+}
+
+TEST_F(Protocol, LocalSessionsCopyAndReceiveNothing) {
+  Program("xferdrv");
+  t.door.config.Protodriver = "xferdrv";
+  t.dir.MakeDir("down");
+  t.door.config.DstPath = t.dir / "down";
+  t.dir.Write("work/BBS.QWK", "packet");
+  t.console.PushKeys("\r");
+  EXPECT_TRUE(SendPacket(t.door, "BBS.QWK"));
+  EXPECT_EQ(t.dir.Read("down/BBS.QWK"), "packet");
+  EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
+  EXPECT_FALSE(t.dir.Exists("xferdrv.rec"));
+}
+
+class LocalCopy : public TransferTest {
+ protected:
+  LocalCopy() {
+    t.fs->SetDrives({{'C', t.dir.path()}});
+    t.dir.MakeDir("PACKETS");
+    t.dir.Write("work/BBS.QWK", "the packet");
+    DebugOn();
+  }
+};
+
+TEST_F(LocalCopy, TypedPathGainsABackslashAndStaysTheDefault) {
+  t.console.PushKeys("C:\\PACKETS\r");
+  EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS\\");
+  EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the packet");
+  EXPECT_NE(ScreenText().find(" Local download path : C:\\PACKETS"), std::string::npos);
+
+  // ESC keeps the path; a Linux path typed with its own separator keeps it.
+  t.dir.Write("work/BBS.QWK", "the next packet");
+  t.console.PushKeys("\x1b");
+  EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS\\");
+  EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the next packet");
+  EXPECT_EQ(DebugText(), "destin is C:\\PACKETS\\\r\ndestin is C:\\PACKETS\\\r\n");
+
+  t.door.config.DstPath = t.dir.path() + "/PACKETS/";
+  t.console.PushKeys("\r");
+  EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_EQ(t.door.config.DstPath, t.dir.path() + "/PACKETS/");
+}
+
+TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
+  t.console.PushKeys("C:\\NOWHERE\r ");  // the blank answers the pause
+  EXPECT_FALSE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_NE(ScreenText().find("Download path C:\\NOWHERE\\ does not exist!!"), std::string::npos);
+  EXPECT_EQ(DebugText(), "destin is C:\\NOWHERE\\\r\nDL path C:\\NOWHERE\\does not exist.\r\n");
+
+  t.door.config.DstPath = "";
+  t.console.PushKeys("\r");
+  EXPECT_FALSE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_NE(DebugText().find("no dest path for package\r\n"), std::string::npos);
+
+  t.door.config.DstPath = "C:\\PACKETS";
+  t.console.PushKeys("\r ");
+  EXPECT_FALSE(CopyPacketLocally(t.door, "MISSING.QWK"));
+  EXPECT_NE(ScreenText().find("problem copying file"), std::string::npos);
+  EXPECT_FALSE(t.console.KeyPressed());
+}
+
+}  // namespace
+}  // namespace brim::test
