@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sample_bbs/sample_bbs.h"
+#include "session/user_settings.h"
 #include "session_test_support.h"
 
 namespace brim {
@@ -42,6 +43,30 @@ struct MenuDoor {
   test::TestDoor t;
 };
 
+TEST(ConfigureMenu, PackageSizeIsForThisSession) {
+  const struct {
+    const char* typed;
+    int16_t size;
+    const char* shown;
+  } cases[] = {
+      {"12x\r", 12, "Maximum set to - 12"},
+      {"abc\r", 500, "Maximum set to - 500"},
+      {"\r", 500, "Maximum set to - 500"},
+      {"0\r", 0, "Maximum set to - 0"},
+      {"12345\r", 1234, "Maximum set to - 1234"},  // the field holds 4
+  };
+  for (const auto& c : cases) {
+    MenuDoor m;
+    UserSettings before = m.t.door.user;
+    const std::string out = m.Run(std::string("l") + c.typed + " q", ConfigureMenu);
+    EXPECT_EQ(m.t.door.session.maxMessages, c.size) << c.typed;
+    EXPECT_NE(out.find(std::string("\x1b[14;15H") + c.shown), std::string::npos) << c.typed;
+    EXPECT_NE(out.find("This is valid for "), std::string::npos);
+    EXPECT_EQ(EncodeUserSettings(m.t.door.user), EncodeUserSettings(before));
+    EXPECT_NE(m.Log().find("% Set package size\r\n"), std::string::npos);
+  }
+}
+
 TEST(ConfigureMenu, QLeavesAndOtherKeysRedraw) {
   MenuDoor m;
   const std::string out = m.Run("x\r7q", ConfigureMenu);
@@ -72,18 +97,23 @@ TEST(ConfigureMenu, BulletinFilesAreAskedInOrder) {
 
 TEST(ConfigureMenu, EveryEntryIsLogged) {
   const struct {
-    const char* keys;
+    const char* keys;  // the entry, its own menu's answer, then Q
     const char* line;
+    int32_t protocol, archiver;
   } cases[] = {
-      {"sq", "% Picked Protocol\r\n"},
-      {"pq", "% Picked Archiver\r\n"},
-      {"dq", "% Set default areas\r\n"},
-      {"rq", "% Reset messages\r\n"},
+      {"sxq", "% Picked Protocol\r\n", 1, 2},
+      {"paq", "% Picked Archiver\r\n", 0, 4},
+      {"dqq", "% Set default areas\r\n", 0, 2},
+      {"rqq", "% Reset messages\r\n", 0, 2},
   };
   for (const auto& c : cases) {
     MenuDoor m;
+    m.t.door.user.archiver = 2;
+    m.t.door.config.arjcompress = "sh";  // any program on the PATH will do
     m.Run(c.keys, ConfigureMenu);
     EXPECT_NE(m.Log().find(c.line), std::string::npos) << c.keys;
+    EXPECT_EQ(m.t.door.user.protocol, c.protocol) << c.keys;
+    EXPECT_EQ(m.t.door.user.archiver, c.archiver) << c.keys;
   }
 }
 

@@ -65,14 +65,35 @@ TEST(MainMenu, StatusTextsShowTheCallersChoices) {
   UserSettings stored;
   stored.name = "SYSOP";
   stored.protocol = 2;
-  stored.archiver = 3;
+  stored.archiver = 4;
   const UserRecord r = EncodeUserSettings(stored);
   s.t.dir.Write("brimuser.dat", std::string(r.begin(), r.end()));
   s.t.console.PushKeys("q");
   EXPECT_EQ(s.Run(), -1);
   EXPECT_EQ(s.Row(13).substr(36, 24), "Xfer Protocol   : YModem");
-  EXPECT_EQ(s.Row(14).substr(36, 21), "Archiver        : RAR");
+  EXPECT_EQ(s.Row(14).substr(36, 21), "Archiver        : ARJ");
   EXPECT_EQ(s.Row(15).substr(36, 21), "Packet Size     : 500");
+}
+
+TEST(MainMenu, ChoicesMadeInTheConfigurationMenuShowAtOnce) {
+  SampleSession s(test::kRemoteCaller);
+  test::SocketPair& caller = s.Remote();
+  // Ymodem, Arj, a package size of 12 for this session; back; quit.
+  caller.Send("csyPaL12x\r qq");
+  EXPECT_EQ(s.Run(), -1) << s.t.console.messages;
+  const std::string& out = s.received;
+  const size_t last = out.rfind("Offline Mail");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(Count(out, "Offline Mail"), 2u);
+  EXPECT_NE(out.find("Xfer Protocol   : YModem", last), std::string::npos);
+  EXPECT_NE(out.find("Archiver        : ARJ", last), std::string::npos);
+  EXPECT_NE(out.find("Packet Size     : 12", last), std::string::npos);
+  EXPECT_EQ(out.find("Xfer Protocol   : YModem"), out.find("Xfer Protocol   : YModem", last));
+  // Protocol and archiver are kept for the next call; the package size is not.
+  const UserSettings saved = DecodeUserSettings(std::span<const uint8_t, 500>(
+      reinterpret_cast<const uint8_t*>(s.t.dir.Read("brimuser.dat").data()), 500));
+  EXPECT_EQ(saved.protocol, 2);
+  EXPECT_EQ(saved.archiver, 4);
 }
 
 TEST(MainMenu, StatusTextsForEveryChoice) {
