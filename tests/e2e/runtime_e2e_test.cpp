@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sample_bbs/sample_bbs.h"
 #include "support/temp_dir.h"
 
 namespace brim::test {
@@ -63,10 +65,16 @@ class Tmux {
   const TempDir& dir_;
 };
 
+// The sample BBS with a main screen of the test's own.
+void WriteBoard(const TempDir& dir) {
+  sample::WriteSampleBbs(sample::DefaultSample(dir.path()));
+  dir.Write("Main.ans", kMainScreen);
+}
+
 TEST(Runtime, LocalSessionAtTheTerminal) {
   if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
   TempDir dir;
-  dir.Write("Main.ans", kMainScreen);
+  WriteBoard(dir);
   Tmux tmux(dir);
   tmux.Start("cd " + dir.path() + " && TERM=xterm-256color " + BRIM_BINARY +
              " /L /S100 /ZSYSOP; echo $? > " + dir.path() + "/exit; sleep 60");
@@ -80,11 +88,11 @@ TEST(Runtime, LocalSessionAtTheTerminal) {
   tmux.Keys("M-z");  // Alt-Z: the help line
   EXPECT_TRUE(WaitFor([&] { return tmux.Screen().find("Alt-K / Kick") != std::string::npos; }))
       << tmux.Screen();
-  tmux.Keys("x");
+  tmux.Keys("q");
   ASSERT_TRUE(WaitFor([&] { return dir.Exists("exit") && !dir.Read("exit").empty(); }));
   EXPECT_EQ(dir.Read("exit"), "0\n");
-  // The last screen stays readable on the terminal.
-  EXPECT_NE(tmux.Screen().find("Welcome to the test board"), std::string::npos) << tmux.Screen();
+  // A normal end leaves the screen cleared.
+  EXPECT_EQ(tmux.Screen().find("Welcome to the test board"), std::string::npos) << tmux.Screen();
 }
 
 // A door started by the BBS with the caller's socket as descriptor 1.
@@ -151,21 +159,22 @@ class RemoteDoor {
 };
 
 void WriteRemoteBoard(const TempDir& dir) {
-  dir.Write("ini.os2", "[general]\r\nDropType=3\r\n");
+  WriteBoard(dir);
+  std::ofstream(dir / "ini.os2", std::ios::app) << "[general]\nDropType=3\n";
   std::string doorSys = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nJOHN DOE\r\n"
                         "SPRINGFIELD\r\n555-1234\r\n555-1234\r\nX\r\n100\r\n1\r\n01/01/00\r\n"
                         "3600\r\n60\r\n";
   dir.Write("DOOR.SYS", doorSys);
-  dir.Write("Main.ans", kMainScreen);
 }
 
 TEST(Runtime, RemoteSessionOnDescriptorOne) {
   TempDir dir;
   WriteRemoteBoard(dir);
   RemoteDoor door(dir);
-  const std::string expected = "\x1b[1;33mWelcome \x1b[0;37mto the test board\r\n";
-  EXPECT_EQ(door.ReceiveUntil("board\r\n"), expected);
-  door.Send("x");
+  // The main menu: a cleared screen, then the screen file.
+  const std::string expected = "\x1b[2J\x1b[1;33mWelcome \x1b[0;37mto the test board\r\n";
+  EXPECT_EQ(door.ReceiveUntil("board\r\n").substr(0, expected.size()), expected);
+  door.Send("q");
   EXPECT_EQ(door.ExitCode(), 0) << dir.Read("stderr");
 }
 
@@ -184,7 +193,10 @@ TEST(Runtime, MissingDropFile) {
   dir.Write("ini.os2", "[general]\r\nDropType=3\r\n");
   RemoteDoor door(dir);
   EXPECT_EQ(door.ExitCode(), 4);
-  EXPECT_EQ(dir.Read("stderr"), "unable to find .\\DOOR.SYS\n");
+  // After the build's identification line.
+  const std::string err = dir.Read("stderr");
+  EXPECT_EQ(err.substr(0, 12), "Compiled by ");
+  EXPECT_EQ(err.substr(err.find('\n') + 1), "unable to find .\\DOOR.SYS\n");
 }
 
 }  // namespace
