@@ -171,15 +171,18 @@ TEST(Session, OrderlyEndSavesSettingsLogsAndEmptiesTheWorkDirectory) {
   EXPECT_EQ(file[88], 1);  // the first caller's area 1
 }
 
-TEST(Session, InformationScreenComesFromTheStartDirectory) {
-  SampleSession s;
+TEST(Session, ScreensComeFromTheStartDirectory) {
+  SampleSession s(test::kRemoteCaller);
+  test::SocketPair& caller = s.Remote();
   // Page through qwk.inf (one more prompt), then quit.
-  s.t.console.PushKeys("i\rq");
+  caller.Send("i\rq");
   EXPECT_EQ(s.Run(), -1);
-  EXPECT_NE(s.t.dir.Read("Brim1.LOG").find("% Read information file.\r\n"), std::string::npos);
-  // The menu stands again, drawn while the work directory was current.
+  // Drawn while the work directory was the current one.
   EXPECT_EQ(s.t.door.session.workDir, s.t.dir.path() + "\\work.1");
-  EXPECT_EQ(s.Row(2).substr(2, 6), "\xFE Brim");
+  EXPECT_EQ(Count(s.received, "Offline Mail"), 2u);
+  EXPECT_EQ(Count(s.received, "Offline mail with Brim"), 1u);
+  EXPECT_EQ(s.received.find("nable to find"), std::string::npos);
+  EXPECT_NE(s.t.dir.Read("Brim1.LOG").find("% Read information file.\r\n"), std::string::npos);
 }
 
 TEST(Session, CallerWhoHangsUpEndsWithoutTheShutdown) {
