@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "bbs/area_menus.h"
+#include "bbs/edit_field.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "door/screen_files.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "transfer/protocol.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -23,15 +27,15 @@ void RunConfigCommand(Door& door, uint8_t key) {
   switch (key) {
     case 'S':
       LogLine(door, "Picked Protocol");
-      // PickProtocol(door): wired when the transfer code lands.
+      PickProtocol(door);
       break;
     case 'P':
       LogLine(door, "Picked Archiver");
-      // PickArchiver(door): wired when the transfer code lands.
+      PickArchiver(door);
       break;
     case 'D':
       LogLine(door, "Set default areas");
-      // The area selection menu: wired when the area menus land.
+      AreaSelectionMenu(door);
       break;
     case 'L':
       LogLine(door, "Set package size");
@@ -39,7 +43,7 @@ void RunConfigCommand(Door& door, uint8_t key) {
       break;
     case 'R':
       LogLine(door, "Reset messages");
-      // The lastread reset menu: wired when the area menus land.
+      LastReadResetMenu(door);
       break;
     case 'O':
       LogLine(door, "Picked files");
@@ -83,7 +87,7 @@ void SetPackageSize(Door& door) {
   GotoXY(door, 15, 12);
   Print(door, "Enter Maximum Number of Messages For Your Mail Package :");
   std::string text;
-  // EditField(door, text, 4): wired when the area menus land.
+  EditField(door, text, 4);
   door.session.maxMessages = PackageSizeFromText(text);
   GotoXY(door, 15, 14);
   PrintLine(door, "Maximum set to - " + util::IntToStr(door.session.maxMessages));

@@ -10,7 +10,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "door/screen_files.h"
-#include "msgbase/message_base.h"
+#include "msgbase/open_area.h"
 #include "session/build_info.h"
 #include "session/config_menu.h"
 #include "session/debug_trace.h"
@@ -20,6 +20,7 @@
 #include "session/packet_name.h"
 #include "session/user_settings.h"
 #include "session/work_directory.h"
+#include "transfer/archiving.h"
 #include "util/dates.h"
 #include "util/strings.h"
 
@@ -168,8 +169,7 @@ void Shutdown(Door& door) {
   DebugLine(door, "current " + fs.CurrentDir());
   CleanWorkDirectory(door);
   fs.ChangeDir(startDir);
-  // DisposeBase once the open-area code lands; destroying the base is what it does.
-  door.open.currentBase.reset();
+  if (door.open.currentBase) DisposeBase(door.open.currentBase);
 }
 
 void DoorMain(Door& door) {
@@ -178,7 +178,7 @@ void DoorMain(Door& door) {
   s.packetSequence = 1;
   s.startDir = door.os.fs.CurrentDir();
   StartUp(door);
-  // ResolveArchiver(door): wired when the transfer code lands.
+  ResolveArchiver(door);
   EnterWorkDirectory(door);
   s.packetType = PacketType::BlueWave;
   BuildStatusTexts(door);

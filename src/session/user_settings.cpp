@@ -118,8 +118,14 @@ UserSettings DecodeUserSettings(std::span<const uint8_t, kRecordSize> r) {
   return u;
 }
 
+// An empty field never matches: callers started without a real name (every
+// remote caller without /Z) would otherwise all share, and overwrite, the
+// first record whose name is empty.
 bool SameCaller(const UserSettings& a, const UserSettings& b) {
-  return util::EqualsIgnoreCase(a.name, b.name) || util::EqualsIgnoreCase(a.alias, b.alias);
+  auto same = [](const std::string& x, const std::string& y) {
+    return !x.empty() && util::EqualsIgnoreCase(x, y);
+  };
+  return same(a.name, b.name) || same(a.alias, b.alias);
 }
 
 void LoadUserSettings(Door& door, UserSettings& user) {

@@ -128,12 +128,15 @@ TEST_F(UserFileTest, MatchByNameOrAliasBringsBackTheStoredRecord) {
   } cases[] = {
       {"alias, real name changed", "New Name", "JANIE", 1},
       {"name, other case", "bob reader", "Robert", 2},
-      {"empty alias shares the first empty alias", "Someone Local", "", 2},
+      {"remote caller without a real name, by alias", "", "remote one", 3},
+      {"another remote caller without a real name", "", "Remote Two", -1},
+      {"an empty alias matches no empty alias", "Someone Local", "", -1},
       {"nobody", "Night Owl", "Owl", -1},
   };
   const std::string stored = Record("Sysop", "Boss", 100, {1}) +
                              Record("Old Name", "Janie", 20, {3, 5}, 1) +
-                             Record("Bob Reader", "", 30, {4});
+                             Record("Bob Reader", "", 30, {4}) +
+                             Record("", "Remote One", 40, {6});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestDoor d;
@@ -142,7 +145,7 @@ TEST_F(UserFileTest, MatchByNameOrAliasBringsBackTheStoredRecord) {
     LoadUserSettings(d.door, d.door.user);
     if (c.wantRecord < 0) {
       EXPECT_EQ(d.door.user.name, c.name);
-      EXPECT_EQ(d.dir.Read("brimuser.dat").size(), 2000u);
+      EXPECT_EQ(d.dir.Read("brimuser.dat").size(), stored.size() + 500);
       continue;
     }
     EXPECT_EQ(d.door.session.userRecordIndex, c.wantRecord);
