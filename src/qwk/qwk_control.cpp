@@ -86,10 +86,15 @@ void doqwklist(Door& door) {
   std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile};
   const UserSettings& u = door.user;
   const DoorConfig& c = door.config;
-  if (u.includeWelcome) lines.push_back(door.os.fs.HostPath(c.Welcome));
-  if (u.includeLatest) lines.push_back(door.os.fs.HostPath(c.Latest));
-  if (u.includeLogoff) lines.push_back(door.os.fs.HostPath(c.Logoff));
-  if (u.includeNewFiles) lines.push_back(door.os.fs.HostPath(c.Files));
+  // A bulletin the sysop did not name has no file: an empty name would
+  // stand for the work directory itself.
+  const auto bulletin = [&](bool wanted, const std::string& name) {
+    if (wanted && !name.empty()) lines.push_back(door.os.fs.HostPath(name));
+  };
+  bulletin(u.includeWelcome, c.Welcome);
+  bulletin(u.includeLatest, c.Latest);
+  bulletin(u.includeLogoff, c.Logoff);
+  bulletin(u.includeNewFiles, c.Files);
   WriteTextFile(door, qwk::kListFile, lines, "\n");
 }
 

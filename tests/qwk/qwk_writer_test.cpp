@@ -278,6 +278,7 @@ TEST_F(QwkWriterTest, ListNamesThePacketBulletinsAndAttachedFiles) {
   door.config.Latest = t.dir / "news.txt";
   door.config.Files = "NEWFILES";
   door.user.includeLatest = true;
+  door.user.includeWelcome = true;  // but no Welcome file is configured
   Pack();
 
   EXPECT_EQ(Messages().size(), 10u);  // the messages go in all the same
