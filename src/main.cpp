@@ -3,18 +3,21 @@
 // main builds the real platform (host files at the current directory, the
 // system clock, the terminal console for a local session started with /L,
 // else a headless one, host processes and environment, the caller's port on
-// the drop file's handle), runs the door and returns its exit code.
+// the drop file's handle), runs the session and returns its exit code.
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "door/caller_info.h"
 #include "door/caller_io.h"
-#include "door/screen_files.h"
 #include "door/serial_port.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
+#include "session/build_info.h"
+#include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/session_flow.h"
 
 namespace {
 
@@ -26,13 +29,12 @@ bool LocalSession(const std::vector<std::string>& arguments) {
   return false;
 }
 
-void Run(brim::Door& door) {
-  door.session.startDir = door.os.fs.CurrentDir();
-  brim::ReadConfiguration(door);
-  brim::OpenDebugTrace(door);
-  brim::initdoor(door);
-  brim::ShowAnsiFile(door, "Main.ans", false);
-  brim::GetKey(door);
+// The identification line belongs to the sysop's console. In a remote
+// session standard output may be the caller's line, so it goes to standard
+// error there, as every other local message does.
+void ShowCompiledBy(bool local) {
+  const std::string line = "Compiled by " + brim::BuildTools() + " on " + brim::BuildDate() + "\n";
+  if (write(local ? STDOUT_FILENO : STDERR_FILENO, line.data(), line.size()) < 0) return;
 }
 
 }  // namespace
@@ -40,8 +42,9 @@ void Run(brim::Door& door) {
 int main(int argc, char** argv) {
   using namespace brim;
   auto env = platform::MakeHostEnvironment(argc, argv);
-  auto console = LocalSession(env->Arguments()) ? platform::MakeTerminalConsole()
-                                                : platform::MakeHeadlessConsole();
+  const bool local = LocalSession(env->Arguments());
+  ShowCompiledBy(local);
+  auto console = local ? platform::MakeTerminalConsole() : platform::MakeHeadlessConsole();
   auto fs = platform::MakeHostFileSystem("");
   auto clock = platform::MakeSystemClock();
   auto processes = platform::MakeHostProcesses();
@@ -52,7 +55,9 @@ int main(int argc, char** argv) {
 
   int code = 0;
   try {
-    Run(*door);
+    DoorMain(*door);
+    SetColour(*door, 7, 0);
+    ClearScreen(*door);
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }

@@ -208,9 +208,14 @@ void WriteDoorIni(const SampleBbs& bbs) {
                 "\nDstPath=" + downloads + "\n" + ArchiverSections(bbs));
 }
 
+void WriteScreenFiles(const SampleBbs& bbs) {
+  for (const ScreenFile& screen : ScreenFiles()) WriteFile(fs::path(bbs.root) / screen.name, screen.bytes);
+}
+
 void WriteSampleBbs(const SampleBbs& bbs) {
   WriteBbsFiles(bbs);
   WriteDoorIni(bbs);
+  WriteScreenFiles(bbs);
   WriteSampleMessages(bbs);
 }
 

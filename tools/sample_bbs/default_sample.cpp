@@ -42,7 +42,7 @@ SampleArea LocalArea(const std::string& msg) {
   a.access = "Normal";
   a.messages = {
       Message("Sysop", "All", "Welcome", "02-28-00", "09:15",
-              "Welcome to the sample BBS.\rThis area is for local chat.\r"),
+              "Welcome to the sample BBS.\r\nThis area is\x8d for local chat.\r\n"),
       Private(Message("Jane Caller", kCaller, "Your mail", "03-01-00", "18:40",
                       "Hello Sysop,\rthis one is private and for you alone.\r")),
       Private(Message("Jane Caller", "Bob Reader", "Not for you", "03-01-00", "18:45",

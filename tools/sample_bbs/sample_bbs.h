@@ -107,6 +107,14 @@ std::string EncodeLastUser(const SampleLastUser& user);
 // "lastus" + node (two digits at least) + ".bbs".
 std::string LastUserFileBaseName(uint16_t node);
 
+// A screen file of the door, by name, byte for byte.
+struct ScreenFile {
+  std::string name;
+  std::string bytes;
+};
+// The door's screen files: Main.ans, config.ans, protoarc.ans, qwk.inf.
+std::vector<ScreenFile> ScreenFiles();
+
 // The BBS's own files: parameter file, area files, access classes,
 // last-user records, area directories, attached files.
 void WriteBbsFiles(const SampleBbs& bbs);
@@ -114,6 +122,8 @@ void WriteBbsFiles(const SampleBbs& bbs);
 void WriteDoorIni(const SampleBbs& bbs);
 // The messages of every area, written into its message base.
 void WriteSampleMessages(const SampleBbs& bbs);
+// The screen files into root, the door's start directory.
+void WriteScreenFiles(const SampleBbs& bbs);
 // All of the above.
 void WriteSampleBbs(const SampleBbs& bbs);
 

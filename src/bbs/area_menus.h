@@ -1,0 +1,71 @@
+// The caller's area menus: the area selection menu and the lastread reset
+// menu that the configuration menu offers, the area page both show, and the
+// new mail summary that opens a download and marks the areas to pack.
+//
+// The selection is door.user.areas (200 slots, 0 = free, slot order is the
+// packing order). Every area is checked with the caller's level
+// (door.user.level) before it is shown, selected, reset or counted; the
+// check opens the area, so after any of these calls the door's open area
+// may have changed. Numbers outside the area table are never used to index
+// anything: they are skipped.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "bbs/edit_field.h"
+
+namespace brim {
+
+struct Door;
+
+// The areas a page shows, first to last (inclusive).
+struct AreaPage {
+  int first = 1;
+  int last = 0;
+  bool operator==(const AreaPage&) const = default;
+};
+
+// First pages: the selection menu shows 1-20, the reset menu 1-22; a table
+// of at most 19 areas shows whole.
+AreaPage FirstSelectionPage(int areaCount);
+AreaPage FirstResetPage(int areaCount);
+// Enter / P: on by 22; the page that reaches the end of the table starts
+// again at area 1.
+AreaPage NextAreaPage(AreaPage page, int areaCount);
+// U: back by 22, or 1-22 (1 to the last area when fewer).
+AreaPage PreviousAreaPage(AreaPage page, int areaCount);
+
+// Whether area n exists and the caller may use it. The access check opens
+// the area as the door's open area.
+bool CallerMayUseArea(Door& door, int n);
+bool AreaSelected(const Door& door, int n);
+
+// Clears the screen and lists the usable areas from `first` to `last`:
+// number, description, and a check mark for a selected area.
+void ShowAreaPage(Door& door, int first, int last);
+
+// Deselects n when a slot before the first free one holds it; otherwise
+// puts n into the first free slot when the caller may use it. Numbers
+// outside the table change nothing.
+void ToggleAreaSelection(Door& door, int n);
+// A comma-separated list of area numbers, each toggled in turn; items that
+// are no number are skipped.
+void ApplyAreaList(Door& door, std::string_view list);
+
+// The full-screen menus; they return when the caller quits.
+void AreaSelectionMenu(Door& door);
+void LastReadResetMenu(Door& door);
+// The reset dialog for the door's open area; false when the caller quit
+// with Q (nothing changed then).
+bool ResetDialog(Door& door);
+
+// One cleared new-mail flag per area number (index 0 unused), for a download.
+void PrepareValidBases(Door& door);
+// The new mail of every selected area (allSelected) or of the one area
+// given: marks door.download.ValidBases, pulls lastread pointers beyond the
+// highest message back to it, and shows a table. True when there is
+// something to pack; otherwise "No Messages to pack" and a key press.
+bool NewMailSummary(Door& door, bool allSelected, int area);
+
+}  // namespace brim

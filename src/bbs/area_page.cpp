@@ -1,0 +1,69 @@
+// The area page and its paging, shared by the selection and reset menus.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "bbs/access_check.h"
+#include "bbs/area_menus.h"
+#include "bbs/area_table.h"
+#include "door/caller_io.h"
+#include "session/door_context.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+constexpr int kPageStep = 22;
+constexpr char kCheckMark = '\xFB';
+
+}  // namespace
+
+AreaPage FirstSelectionPage(int areaCount) { return {1, areaCount <= 19 ? areaCount : 20}; }
+
+AreaPage FirstResetPage(int areaCount) { return {1, areaCount <= 19 ? areaCount : 22}; }
+
+AreaPage NextAreaPage(AreaPage page, int areaCount) {
+  page.last += kPageStep;
+  if (page.last >= areaCount) {
+    page.last = areaCount;
+    page.first = 1;
+  } else {
+    page.first += kPageStep;
+  }
+  return page;
+}
+
+AreaPage PreviousAreaPage(AreaPage page, int areaCount) {
+  if (page.first - kPageStep > 0) return {page.first - kPageStep, page.last - kPageStep};
+  return {1, std::min(kPageStep, areaCount)};
+}
+
+bool CallerMayUseArea(Door& door, int n) {
+  if (n < 1 || n > AreaCount(door)) return false;
+  return CheckAreaAccess(door, door.user.level, n);
+}
+
+bool AreaSelected(const Door& door, int n) {
+  return n > 0 && std::find(door.user.areas.begin(), door.user.areas.end(), n) !=
+                      door.user.areas.end();
+}
+
+void ShowAreaPage(Door& door, int first, int last) {
+  ClearScreen(door);
+  SetColour(door, 15, 0);
+  const int end = std::min(last, AreaCount(door));
+  for (int n = std::max(first, 1); n <= end; ++n) {
+    if (!CallerMayUseArea(door, n)) continue;
+    GotoColumn(door, 4);
+    std::string number = util::IntToStr(n);
+    number.resize(std::max<size_t>(number.size(), 4), ' ');
+    WriteRaw(door, number + util::PadRight(util::UpperCase(AreaDescription(door, n)), 35, ' '));
+    if (AreaSelected(door, n))
+      WriteRawLine(door, std::string("   ") + kCheckMark);
+    else
+      NewLine(door);
+  }
+  SetBackground(door, 0);
+}
+
+}  // namespace brim

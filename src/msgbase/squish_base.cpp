@@ -1,0 +1,542 @@
+// SquishBase: names, files, the base header, the index, reading messages,
+// the search by name and the lastread file. Writing is in squish_commit.cpp.
+#include "msgbase/squish_base.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "door/local_console.h"
+#include "session/door_context.h"
+#include "util/bytes.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace brim {
+
+using namespace squish;
+using util::GetU16;
+using util::GetU32;
+using util::PutU16;
+using util::PutU32;
+
+namespace {
+
+constexpr size_t kFreeCacheEntries = 500;
+constexpr size_t kNameField = 35;
+constexpr size_t kSubjectField = 72;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAbsolute(std::string_view p) {
+  if (!p.empty() && IsSeparator(p[0])) return true;
+  return p.size() >= 2 && p[1] == ':' &&
+         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+}  // namespace
+
+SquishBase::SquishBase(Door& door)
+    : door_(door),
+      lengths_(door.open.squishLengths),
+      freeCache_(kFreeCacheEntries),
+      text_(kSquishTextMax) {}
+
+SquishBase::~SquishBase() { Destroy(); }
+
+void SquishBase::Destroy() {
+  CloseDataFile();
+  CloseIndexFile();
+  locked_ = false;
+  table_.clear();
+  table_.shrink_to_fit();
+  hasTable_ = false;
+  freeCacheLoaded_ = false;
+  textLength_ = 0;
+  textEnded_ = true;
+}
+
+// Made absolute so that the door may change its directory while the base is
+// open. Only the last component loses its extension: directories may hold
+// dots on this host.
+void SquishBase::SetBasePath(std::string_view path) {
+  std::string b(path);
+  if (!IsAbsolute(b)) b = door_.os.fs.CurrentDir() + "/" + b;
+  size_t nameStart = 0;
+  for (size_t i = 0; i < b.size(); ++i)
+    if (IsSeparator(b[i]) || (i == 1 && b[i] == ':')) nameStart = i + 1;
+  size_t dot = b.find('.', nameStart);
+  if (dot != std::string::npos) b.resize(dot);
+  baseName_ = util::Cut(b, util::kMaxText);
+}
+
+// ---- files and the base header ------------------------------------------
+
+uint16_t SquishBase::OpenDataFile() {
+  if (dataOpen_) return 0;
+  data_.name = baseName_ + ".SQD";
+  if (!OpenShared(door_, data_, 1)) return door_.files.lastFileError;
+  dataOpen_ = true;
+  return ReadBaseHeader();
+}
+
+uint16_t SquishBase::OpenIndexFile() {
+  if (indexOpen_) return 0;
+  index_.name = baseName_ + ".SQI";
+  if (!OpenShared(door_, index_, kIndexRecordBytes)) return door_.files.lastFileError;
+  indexOpen_ = true;
+  return 0;
+}
+
+void SquishBase::CloseDataFile() {
+  if (dataOpen_) CloseQuiet(door_, data_);
+  dataOpen_ = false;
+}
+
+void SquishBase::CloseIndexFile() {
+  if (indexOpen_) CloseQuiet(door_, index_);
+  indexOpen_ = false;
+}
+
+uint16_t SquishBase::ReadBaseHeader() {
+  headerSound_ = false;
+  std::array<uint8_t, 2> first{};
+  uint32_t got = 0;
+  if (!SeekTo(door_, data_, 0) || !ReadShared(door_, data_, first, got))
+    return lastError_ = door_.files.lastFileError;
+  uint16_t length = GetU16(first, 0);
+  if (length == 0) length = lengths_.baseHeader;
+  if (length > base::kMaxLength) return lastError_ = squisherr::kHeaderLength;
+  lengths_.baseHeader = length;
+  headerLength_ = length;
+  header_.fill(0);
+  bool complete = got == first.size() && SeekTo(door_, data_, 0) &&
+                  ReadShared(door_, data_, std::span(header_.data(), length), got) &&
+                  got == length;
+  if (!complete) lastError_ = door_.files.lastFileError;
+  uint16_t frameSize = GetU16(header_, base::kFrameHeaderSize);
+  if (frameSize == 0) {
+    frameSize = lengths_.frameHeader;
+    PutU16(header_, base::kFrameHeaderSize, frameSize);
+  }
+  lengths_.frameHeader = frameSize;
+  frameHeaderSize_ = frameSize;
+  headerSound_ = complete && length >= base::kMinLength && frameSize >= kFrameHeaderBytes;
+  return 0;
+}
+
+void SquishBase::WriteBaseHeader() {
+  if (!SeekTo(door_, data_, 0) ||
+      !WriteShared(door_, data_, std::span(header_.data(), headerLength_)))
+    lastError_ = door_.files.lastFileError;
+}
+
+uint32_t SquishBase::Field(size_t off) const { return GetU32(header_, off); }
+void SquishBase::SetField(size_t off, uint32_t v) { PutU32(header_, off, v); }
+
+uint64_t SquishBase::DataSize() {
+  uint64_t size = 0;
+  if (!dataOpen_ || door_.os.fs.Size(data_.handle, size) != 0) return 0;
+  return size;
+}
+
+// A frame header (and `extra` bytes after it) at `position` lies after the
+// base header and inside the data file.
+bool SquishBase::FrameInFile(uint32_t position, uint64_t extra) {
+  if (position < headerLength_) return false;
+  uint64_t end = uint64_t{position} + frameHeaderSize_ + extra;
+  return end <= UINT32_MAX && end <= DataSize();
+}
+
+bool SquishBase::ReadFrame(uint32_t position, FrameHeader& out) {
+  std::array<uint8_t, kFrameHeaderBytes> b{};
+  uint32_t got = 0;
+  if (!FrameInFile(position) || !SeekTo(door_, data_, position) ||
+      !ReadShared(door_, data_, b, got) || got != b.size())
+    return false;
+  out = DecodeFrameHeader(b);
+  return true;
+}
+
+bool SquishBase::ReadFrameOfType(uint32_t position, uint16_t type, FrameHeader& out) {
+  return ReadFrame(position, out) && out.type == type;
+}
+
+bool SquishBase::WriteAt(uint32_t position, const uint8_t* bytes, size_t count) {
+  if (SeekTo(door_, data_, position) &&
+      WriteShared(door_, data_, std::span(bytes, count)))
+    return true;
+  lastError_ = door_.files.lastFileError;
+  return false;
+}
+
+bool SquishBase::WriteFrame(uint32_t position, const FrameHeader& h) {
+  std::array<uint8_t, kFrameHeaderBytes> b{};
+  EncodeFrameHeader(h, b);
+  return WriteAt(position, b.data(), b.size());
+}
+
+// ---- the index -----------------------------------------------------------
+
+// Only the records the header counts are ever used, and no more than the
+// data file could hold frames for, so a damaged count or index file cannot
+// make the table outgrow the base.
+void SquishBase::LoadIndex() {
+  table_.clear();
+  hasTable_ = false;
+  dirtyFrom_ = SIZE_MAX;
+  uint64_t bytes = 0;
+  if (!indexOpen_ || door_.os.fs.Size(index_.handle, bytes) != 0) bytes = 0;
+  uint64_t records = bytes / kIndexRecordBytes;
+  records = std::min<uint64_t>(records, Field(base::kMessageCount));
+  records = std::min<uint64_t>(records, DataSize() / (kFrameHeaderBytes + kMessageHeaderBytes) + 1);
+  try {
+    table_.resize(records * kIndexRecordBytes);
+  } catch (const std::bad_alloc&) {
+    lastError_ = squisherr::kNoMemory;
+    return;
+  }
+  hasTable_ = true;
+  if (records == 0) return;
+  if (!SeekTo(door_, index_, 0)) {
+    lastError_ = squisherr::kIndexSeek;
+    table_.clear();
+    return;
+  }
+  uint32_t got = 0;
+  if (!ReadShared(door_, index_, table_, got)) lastError_ = door_.files.lastFileError;
+  table_.resize(size_t{got} * kIndexRecordBytes);
+}
+
+// Leaves the file as a full rewrite would, but writes only the records that
+// changed since the index was read under the lock.
+void SquishBase::SaveIndex() {
+  if (!hasTable_) {
+    lastError_ = squisherr::kNoMemory;
+    return;
+  }
+  size_t count = std::min<size_t>(Field(base::kMessageCount), TableRecords());
+  if (door_.os.fs.Truncate(index_.handle, uint64_t{count} * kIndexRecordBytes) != 0) {
+    lastError_ = squisherr::kIndexSeek;
+    return;
+  }
+  if (dirtyFrom_ < count) {
+    if (!SeekTo(door_, index_, static_cast<uint32_t>(dirtyFrom_))) {
+      lastError_ = squisherr::kIndexSeek;
+      return;
+    }
+    std::span<const uint8_t> changed(table_.data() + dirtyFrom_ * kIndexRecordBytes,
+                                     (count - dirtyFrom_) * kIndexRecordBytes);
+    if (!WriteShared(door_, index_, changed)) {
+      lastError_ = door_.files.lastFileError;
+      return;
+    }
+  }
+  dirtyFrom_ = SIZE_MAX;
+}
+
+IndexRecord SquishBase::Record(size_t i) const {
+  return DecodeIndexRecord(table_, i * kIndexRecordBytes);
+}
+
+void SquishBase::SetRecord(size_t i, const IndexRecord& r) {
+  EncodeIndexRecord(r, table_, i * kIndexRecordBytes);
+  MarkIndexDirty(i);
+}
+
+void SquishBase::MarkIndexDirty(size_t from) { dirtyFrom_ = std::min(dirtyFrom_, from); }
+
+int32_t SquishBase::Count() const {
+  uint64_t n = std::min<uint64_t>(Field(base::kMessageCount), TableRecords());
+  return static_cast<int32_t>(std::min<uint64_t>(n, INT32_MAX));
+}
+
+// Changes are made only under the lock, to a base whose header and index
+// passed their checks.
+bool SquishBase::Writable() {
+  if (!locked_ || !headerSound_ || !hasTable_) return false;
+  if (Field(base::kMessageCount) != TableRecords()) return false;
+  if (Field(base::kEndPosition) < headerLength_) return false;
+  return (Field(base::kFirstFrame) == 0) == (Field(base::kLastFrame) == 0);
+}
+
+// ---- opening, closing, creating -------------------------------------------
+
+uint16_t SquishBase::OpenBase() {
+  if (OpenIndexFile() != 0) return squisherr::kNoIndexFile;
+  uint16_t result = OpenDataFile();
+  LoadIndex();
+  return result;
+}
+
+uint16_t SquishBase::CloseBase() {
+  CloseDataFile();
+  CloseIndexFile();
+  locked_ = false;
+  return 0;
+}
+
+bool SquishBase::BaseExists() { return FileExists(door_, baseName_ + ".SQD"); }
+
+uint16_t SquishBase::CreateBase(uint16_t maxMessages, uint16_t daysToKeep) {
+  if (dataOpen_) return squisherr::kBaseOpen;
+  size_t lastSeparator = baseName_.find_last_of("\\/");
+  if (lastSeparator != std::string::npos) MakePath(door_, baseName_.substr(0, lastSeparator + 1));
+  std::array<uint8_t, base::kCreatedLength> h{};
+  PutU16(h, base::kLength, base::kCreatedLength);
+  PutU16(h, base::kFrameHeaderSize, kFrameHeaderBytes);
+  PutU32(h, base::kNextIdentifier, 1);
+  util::StringToField(baseName_, 78, h.data() + base::kBaseName);
+  PutU32(h, base::kMaxMessages, maxMessages);
+  PutU16(h, base::kDaysToKeep, daysToKeep);
+  PutU32(h, base::kEndPosition, base::kCreatedLength);
+  uint16_t result = WriteFileStart(door_, baseName_ + ".SQD", h);
+  WriteFileStart(door_, baseName_ + ".SQI", {});
+  WriteFileStart(door_, baseName_ + ".SQL", {});
+  return result;
+}
+
+// ---- locking ----------------------------------------------------------------
+
+bool SquishBase::LockBase() {
+  if (locked_) return true;
+  locked_ = dataOpen_ && LockRegion(door_, data_, 0, 1) == 0;
+  if (dataOpen_) {
+    uint16_t err = ReadBaseHeader();
+    if (err != 0) lastError_ = err;
+  }
+  headerAtLock_ = header_;
+  LoadIndex();
+  freeCacheLoaded_ = false;
+  return locked_;
+}
+
+bool SquishBase::UnlockBase() {
+  if (!locked_) return true;
+  if (Writable()) {
+    if (!std::equal(header_.begin(), header_.begin() + headerLength_, headerAtLock_.begin()))
+      WriteBaseHeader();
+    SaveIndex();
+  }
+  uint16_t result = UnlockRegion(door_, data_, 0, 1);
+  locked_ = !(result == 0 || result == 1);
+  return !locked_;
+}
+
+// ---- moving through the base --------------------------------------------------
+
+// Under the lock the table already is the file plus this object's own
+// changes, which a reload would lose.
+void SquishBase::SeekFrom(int32_t n) {
+  if (!locked_) LoadIndex();
+  position_ = 1;
+  while (position_ <= Count() && int64_t{Record(position_ - 1).identifier} < n) ++position_;
+}
+
+int32_t SquishBase::MessageNumber() {
+  if (position_ < 1 || position_ > Count()) return -1;
+  return static_cast<int32_t>(Record(position_ - 1).identifier);
+}
+
+int32_t SquishBase::HighestNumber() {
+  return static_cast<int32_t>(Field(base::kNextIdentifier) - 1);
+}
+
+int32_t SquishBase::MessageCount() {
+  std::array<uint8_t, base::kCreatedLength> h{};
+  if (ReadFileStart(door_, baseName_ + ".Sqd", h) != 0) return 0;
+  return static_cast<int32_t>(GetU32(h, base::kMessageCount));
+}
+
+void SquishBase::ClearCurrent() {
+  frame_ = {};
+  message_.fill(0);
+  framePosition_ = 0;
+  identifier_ = 0;
+  currentSound_ = false;
+}
+
+// A record or frame that fails its checks leaves an empty header, and
+// RewindText then gives an empty text.
+void SquishBase::ReadHeader() {
+  ClearCurrent();
+  if (position_ < 1 || position_ > Count()) return;
+  IndexRecord r = Record(position_ - 1);
+  framePosition_ = r.framePosition;
+  identifier_ = r.identifier;
+  if (frameHeaderSize_ < kFrameHeaderBytes || !FrameInFile(framePosition_, kMessageHeaderBytes))
+    return;
+  scratch_.resize(frameHeaderSize_ + kMessageHeaderBytes);
+  uint32_t got = 0;
+  if (!SeekTo(door_, data_, framePosition_) || !ReadShared(door_, data_, scratch_, got) ||
+      got != scratch_.size()) {
+    lastError_ = door_.files.lastFileError;
+    return;
+  }
+  FrameHeader f = DecodeFrameHeader(std::span<const uint8_t, kFrameHeaderBytes>(
+      scratch_.data(), kFrameHeaderBytes));
+  if (f.messageLength < kMessageHeaderBytes) return;
+  frame_ = f;
+  std::copy_n(scratch_.begin() + frameHeaderSize_, kMessageHeaderBytes, message_.begin());
+  currentSound_ = true;
+}
+
+void SquishBase::RewindText() {
+  textLength_ = 0;
+  textPos_ = 1;
+  textEnded_ = true;
+  lineWrap_ = 0;
+  if (!currentSound_) return;
+  uint32_t want = std::min<uint32_t>(frame_.messageLength - kMessageHeaderBytes, kSquishTextMax);
+  uint64_t at = uint64_t{framePosition_} + frameHeaderSize_ + kMessageHeaderBytes;
+  uint32_t got = 0;
+  bool read = at + want <= DataSize() && SeekTo(door_, data_, static_cast<uint32_t>(at)) &&
+              ReadShared(door_, data_, std::span(text_.data(), want), got) && got == want;
+  if (!read) {
+    LocalConsoleLine(door_, "Read Error in QVMSGSQU READTEXT");
+    return;
+  }
+  textLength_ = want;
+  // Control information longer than the text leaves nothing to read.
+  textPos_ = static_cast<int32_t>(std::min<uint64_t>(frame_.controlLength, want) + 1);
+  textEnded_ = false;
+}
+
+uint8_t SquishBase::NextTextChar() {
+  if (textPos_ < 1 || static_cast<size_t>(textPos_) > textLength_ || text_[textPos_ - 1] == 0) {
+    textEnded_ = true;
+    return 0;
+  }
+  return text_[textPos_++ - 1];
+}
+
+void SquishBase::SetTextPosition(int32_t position) {
+  textPos_ = std::clamp<int32_t>(position, 0, static_cast<int32_t>(kSquishTextMax) + 1);
+}
+
+// ---- header values --------------------------------------------------------------
+
+uint32_t SquishBase::Attributes() const { return GetU32(message_, msg::kAttributes); }
+void SquishBase::SetAttributes(uint32_t a) { PutU32(message_, msg::kAttributes, a); }
+
+void SquishBase::Mark(MessageFlag f, bool on) {
+  uint32_t a = Attributes();
+  SetAttributes(on ? (a | FlagBit(f)) : (a & ~FlagBit(f)));
+}
+
+bool SquishBase::Test(MessageFlag f) const { return (Attributes() & FlagBit(f)) != 0; }
+
+bool SquishBase::TestEchoPending() { return (Attributes() & kScanned) == 0; }
+
+void SquishBase::SetEchoPending(bool on) {
+  uint32_t a = Attributes();
+  SetAttributes(on ? (a & ~kScanned) : (a | kScanned));
+}
+
+std::string SquishBase::FromName() {
+  return util::FieldToString(message_.data() + msg::kFrom, kNameField);
+}
+std::string SquishBase::ToName() {
+  return util::FieldToString(message_.data() + msg::kTo, kNameField);
+}
+std::string SquishBase::Subject() {
+  return util::FieldToString(message_.data() + msg::kSubject, kSubjectField);
+}
+void SquishBase::SetFromName(std::string_view name) {
+  util::StringToField(name, kNameField, message_.data() + msg::kFrom);
+}
+void SquishBase::SetToName(std::string_view name) {
+  util::StringToField(name, kNameField, message_.data() + msg::kTo);
+}
+void SquishBase::SetSubject(std::string_view subject) {
+  util::StringToField(subject, kSubjectField, message_.data() + msg::kSubject);
+}
+
+std::string SquishBase::DateText() {
+  return util::PackedDateText(SwapHalves(GetU32(message_, msg::kDateWritten)));
+}
+std::string SquishBase::TimeText() {
+  return util::PackedTimeText(SwapHalves(GetU32(message_, msg::kDateWritten)));
+}
+void SquishBase::SetDateText(std::string_view mmddyy) { dateText_ = util::Cut(mmddyy, 8); }
+void SquishBase::SetTimeText(std::string_view hhmm) { timeText_ = util::Cut(hhmm, 8); }
+
+int32_t SquishBase::ReplyTo() { return util::GetI32(message_, msg::kReplyTo); }
+int32_t SquishBase::NextReply() { return util::GetI32(message_, msg::kReplies); }
+void SquishBase::SetReplyTo(int32_t n) { PutU32(message_, msg::kReplyTo, static_cast<uint32_t>(n)); }
+void SquishBase::SetNextReply(int32_t n) {
+  PutU32(message_, msg::kReplies, static_cast<uint32_t>(n));
+}
+
+namespace {
+NetAddress GetAddress(std::span<const uint8_t> b, size_t off) {
+  return {GetU16(b, off), GetU16(b, off + 2), GetU16(b, off + 4), GetU16(b, off + 6)};
+}
+void PutAddress(std::span<uint8_t> b, size_t off, const NetAddress& a) {
+  PutU16(b, off, a.zone);
+  PutU16(b, off + 2, a.net);
+  PutU16(b, off + 4, a.node);
+  PutU16(b, off + 6, a.point);
+}
+}  // namespace
+
+void SquishBase::OrigAddress(NetAddress& out) { out = GetAddress(message_, msg::kOrigAddress); }
+void SquishBase::DestAddress(NetAddress& out) { out = GetAddress(message_, msg::kDestAddress); }
+void SquishBase::SetOrigAddress(const NetAddress& a) { PutAddress(message_, msg::kOrigAddress, a); }
+void SquishBase::SetDestAddress(const NetAddress& a) { PutAddress(message_, msg::kDestAddress, a); }
+
+// ---- search by name -------------------------------------------------------------
+
+void SquishBase::FindAddressedFirst(std::string_view name, std::string_view alias) {
+  position_ = 0;
+  if (!locked_) LoadIndex();
+  findName_ = util::UpperCase(util::Cut(name, kNameField));
+  findAlias_ = util::UpperCase(util::Cut(alias, kNameField));
+  findNameHash_ = NameHash(findName_);
+  findAliasHash_ = NameHash(findAlias_);
+  FindAddressedNext();
+}
+
+void SquishBase::FindAddressedNext() {
+  ++position_;
+  while (true) {
+    while (position_ <= Count()) {
+      uint32_t h = Record(position_ - 1).hash;
+      if (h == findNameHash_ || h == findAliasHash_) break;
+      ++position_;
+    }
+    if (position_ > Count()) return;
+    ReadHeader();
+    std::string to = util::UpperCase(ToName());
+    if (!TestReceived() && (to == findName_ || to == findAlias_)) return;
+    ++position_;
+  }
+}
+
+// ---- lastread file ----------------------------------------------------------------
+
+int32_t SquishBase::LastReadOf(int32_t user) {
+  if (user < 0) return 0;
+  std::string name = baseName_ + ".Sql";
+  uint64_t offset = uint64_t{4} * static_cast<uint32_t>(user);
+  if (FileSizeOf(door_, name) < static_cast<int64_t>(offset + 4)) return 0;
+  std::array<uint8_t, 4> b{};
+  if (ReadFileAt(door_, name, b, static_cast<uint32_t>(offset)) != 0) return 0;
+  return util::GetI32(b, 0);
+}
+
+void SquishBase::SetLastReadOf(int32_t user, int32_t number) {
+  if (user < 0) return;
+  std::string name = baseName_ + ".Sql";
+  uint64_t offset = uint64_t{4} * static_cast<uint32_t>(user);
+  if (offset + 4 > UINT32_MAX) return;
+  uint16_t err = 0;
+  if (FileSizeOf(door_, name) < static_cast<int64_t>(offset + 4))
+    err = ExtendFile(door_, name, static_cast<uint32_t>(offset + 4));
+  if (err != 0) return;
+  std::array<uint8_t, 4> b{};
+  PutU32(b, 0, static_cast<uint32_t>(number));
+  WriteFileAt(door_, name, b, static_cast<uint32_t>(offset));
+}
+
+}  // namespace brim

@@ -1,0 +1,243 @@
+// SquishBase: the MessageBase over a Squish message base, three files that
+// share one base name B: B.SQD (a base header, then frames linked into a
+// message chain and a free chain), B.SQI (one 12-byte record per message, in
+// reading order) and B.SQL (one 4-byte lastread per user).
+//
+// The BBS, mail tools and other nodes use the same files at the same time.
+// Every change happens under a one-byte region lock at offset 0 of the data
+// file: LockBase re-reads the base header and the index, UnlockBase writes
+// them back. Reading takes no lock; SeekFrom reloads the index.
+//
+// Bases come from other programs and may be damaged. Every length, offset
+// and count read from a base is checked before use: a damaged message reads
+// as an empty text and the door goes on, and nothing is written to a base
+// whose header, index or frames failed their checks (kErrDamaged).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+#include "msgbase/squish_layout.h"
+
+namespace brim {
+
+struct Door;
+struct SquishLengths;
+
+namespace squisherr {
+inline constexpr uint16_t kNotLocked = 5;       // the commit could not lock the base
+inline constexpr uint16_t kNoIndexFile = 100;   // OpenBase: the index file did not open
+inline constexpr uint16_t kBaseOpen = 176;      // CreateBase on an open base
+inline constexpr uint16_t kIndexSeek = 300;     // seeking or truncating the index failed
+inline constexpr uint16_t kNoMemory = 999;      // no index table
+inline constexpr uint16_t kHeaderLength = 1001; // base header length out of range
+inline constexpr uint16_t kDamaged = 1002;      // failed its checks; nothing written
+}  // namespace squisherr
+
+inline constexpr size_t kSquishTextMax = 34000;
+
+class SquishBase : public MessageBase {
+ public:
+  explicit SquishBase(Door& door);
+  ~SquishBase() override;
+  SquishBase(const SquishBase&) = delete;
+  SquishBase& operator=(const SquishBase&) = delete;
+
+  void Destroy() override;
+  void SetBasePath(std::string_view path) override;
+  uint16_t OpenBase() override;
+  uint16_t CloseBase() override;
+  uint16_t CreateBase(uint16_t maxMessages, uint16_t daysToKeep) override;
+  bool BaseExists() override;
+  bool LockBase() override;
+  bool UnlockBase() override;
+
+  void SetDestAddress(const NetAddress& a) override;
+  void SetOrigAddress(const NetAddress& a) override;
+  void SetFromName(std::string_view name) override;
+  void SetToName(std::string_view name) override;
+  void SetSubject(std::string_view subject) override;
+  void SetReplyTo(int32_t number) override;
+  void SetNextReply(int32_t number) override;
+  void SetDateText(std::string_view mmddyy) override;
+  void SetTimeText(std::string_view hhmm) override;
+  void MarkLocal(bool on) override { Mark(MessageFlag::Local, on); }
+  void MarkReceived(bool on) override { Mark(MessageFlag::Received, on); }
+  void MarkPrivate(bool on) override { Mark(MessageFlag::Private, on); }
+  void MarkCrash(bool on) override { Mark(MessageFlag::Crash, on); }
+  void MarkKillSent(bool on) override { Mark(MessageFlag::KillSent, on); }
+  void MarkSent(bool on) override { Mark(MessageFlag::Sent, on); }
+  void MarkFileAttached(bool on) override { Mark(MessageFlag::FileAttached, on); }
+  void MarkReceiptRequest(bool on) override { Mark(MessageFlag::ReceiptRequest, on); }
+  void MarkAuditRequest(bool on) override { Mark(MessageFlag::AuditRequest, on); }
+  void MarkIsReceipt(bool on) override { Mark(MessageFlag::IsReceipt, on); }
+  void MarkFileRequest(bool on) override { Mark(MessageFlag::FileRequest, on); }
+
+  void AppendChar(uint8_t c) override;
+  uint16_t CommitMessage() override;
+
+  uint8_t NextTextChar() override;
+  bool TextEnded() override { return textEnded_; }
+
+  std::string FromName() override;
+  std::string ToName() override;
+  std::string Subject() override;
+  uint16_t Cost() override { return 0; }
+  std::string DateText() override;
+  std::string TimeText() override;
+  int32_t ReplyTo() override;
+  int32_t NextReply() override;
+  int32_t MessageNumber() override;
+  void OrigAddress(NetAddress& out) override;
+  void DestAddress(NetAddress& out) override;
+  bool TestLocal() override { return Test(MessageFlag::Local); }
+  bool TestCrash() override { return Test(MessageFlag::Crash); }
+  bool TestKillSent() override { return Test(MessageFlag::KillSent); }
+  bool TestSent() override { return Test(MessageFlag::Sent); }
+  bool TestFileAttached() override { return Test(MessageFlag::FileAttached); }
+  bool TestReceiptRequest() override { return Test(MessageFlag::ReceiptRequest); }
+  bool TestAuditRequest() override { return Test(MessageFlag::AuditRequest); }
+  bool TestIsReceipt() override { return Test(MessageFlag::IsReceipt); }
+  bool TestFileRequest() override { return Test(MessageFlag::FileRequest); }
+  bool TestReceived() override { return Test(MessageFlag::Received); }
+  bool TestPrivate() override { return Test(MessageFlag::Private); }
+  bool TestDeleted() override { return false; }
+  bool TestEchoPending() override;
+
+  int32_t Bookmark() override { return MessageNumber(); }
+  void GoToBookmark(int32_t mark) override { SeekFrom(mark); }
+  void ReadHeader() override;
+  void RewindText() override;
+  void BeginNewMessage() override;
+  void SeekFrom(int32_t n) override;
+  void SeekNext() override { ++position_; }
+  void SeekPrevious() override { position_ = position_ > 1 ? position_ - 1 : 0; }
+  bool AtMessage() override { return MessageNumber() >= 0; }
+  void FindAddressedFirst(std::string_view name, std::string_view alias) override;
+  void FindAddressedNext() override;
+  bool AddressedFound() override { return position_ <= Count(); }
+  int32_t HighestNumber() override;
+  void SetMailKind(int /*kind*/) override {}
+  void RewriteHeader() override;
+  void DeleteMessage() override;
+  void SetEchoPending(bool on) override;
+  int32_t MessageCount() override;
+  int32_t LastReadOf(int32_t user) override;
+  void SetLastReadOf(int32_t user, int32_t number) override;
+  int32_t DisplayNumber() override { return position_; }
+  int32_t TextPosition() override { return textPos_; }
+  void SetTextPosition(int32_t position) override;
+
+  // B, as SetBasePath made it.
+  const std::string& BaseName() const { return baseName_; }
+  // The error of the last failed operation inside the store.
+  uint16_t LastError() const { return lastError_; }
+
+ private:
+  struct FreeEntry {
+    uint32_t position = 0;
+    uint32_t frameLength = 0;
+  };
+  // Where CommitMessage puts a new message.
+  struct Room {
+    uint32_t position = 0;
+    uint32_t frameLength = 0;
+    bool reused = false;
+    squish::FrameHeader freeFrame;  // the reused frame as read
+    size_t cacheEntry = 0;
+  };
+
+  void Mark(MessageFlag f, bool on);
+  bool Test(MessageFlag f) const;
+  uint32_t Attributes() const;
+  void SetAttributes(uint32_t a);
+
+  uint16_t OpenDataFile();
+  uint16_t OpenIndexFile();
+  void CloseDataFile();
+  void CloseIndexFile();
+  uint16_t ReadBaseHeader();
+  void WriteBaseHeader();
+  uint32_t Field(size_t off) const;
+  void SetField(size_t off, uint32_t v);
+  uint64_t DataSize();
+  bool FrameInFile(uint32_t position, uint64_t extra = 0);
+  bool ReadFrame(uint32_t position, squish::FrameHeader& out);
+  bool ReadFrameOfType(uint32_t position, uint16_t type, squish::FrameHeader& out);
+  bool WriteFrame(uint32_t position, const squish::FrameHeader& h);
+  bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count);
+  void LoadIndex();
+  void SaveIndex();
+  size_t TableRecords() const { return table_.size() / squish::kIndexRecordBytes; }
+  squish::IndexRecord Record(size_t i) const;
+  void SetRecord(size_t i, const squish::IndexRecord& r);
+  void MarkIndexDirty(size_t from);
+  int32_t Count() const;
+  bool Writable();
+  void ClearCurrent();
+
+  uint16_t CommitLocked();
+  bool FindRoom(uint32_t needed, Room& room);
+  bool ChooseFreeFrame(uint32_t needed, Room& room);
+  void BuildFreeCache();
+  void UnlinkFreeFrame(const Room& room);
+  void RememberFreeFrame(uint32_t position, uint32_t frameLength);
+  void Purge();
+  uint16_t DeleteByIdentifier(uint32_t identifier);
+  void BuildDates();
+
+  Door& door_;
+  SquishLengths& lengths_;
+  std::string baseName_;
+  uint16_t lastError_ = 0;
+
+  SharedFile data_;
+  SharedFile index_;
+  bool dataOpen_ = false;
+  bool indexOpen_ = false;
+
+  std::array<uint8_t, squish::base::kMaxLength> header_{};
+  std::array<uint8_t, squish::base::kMaxLength> headerAtLock_{};
+  uint16_t headerLength_ = 256;
+  uint32_t frameHeaderSize_ = 28;
+  bool headerSound_ = false;
+
+  // The index as its file image: loading and saving move bytes only.
+  std::vector<uint8_t> table_;
+  bool hasTable_ = false;
+  size_t dirtyFrom_ = SIZE_MAX;  // first record changed since the index was read
+  int32_t position_ = 0;         // 1-based index position
+
+  std::vector<FreeEntry> freeCache_;
+  bool freeCacheLoaded_ = false;
+  size_t freeCacheUsed_ = 0;
+
+  bool locked_ = false;
+
+  squish::FrameHeader frame_;
+  squish::MessageHeaderBytes message_{};
+  std::vector<uint8_t> scratch_;  // frame and message header as read
+  uint32_t framePosition_ = 0;
+  uint32_t identifier_ = 0;
+  bool currentSound_ = false;
+
+  std::vector<uint8_t> text_;
+  int32_t textPos_ = 0;  // 1-based: the byte NextTextChar gives next
+  size_t textLength_ = 0;
+  bool textEnded_ = true;
+
+  std::string dateText_;
+  std::string timeText_;
+
+  std::string findName_;
+  std::string findAlias_;
+  uint32_t findNameHash_ = 0;
+  uint32_t findAliasHash_ = 0;
+};
+
+}  // namespace brim

@@ -1,0 +1,13 @@
+// What the program was built with, for the identification lines at start.
+#pragma once
+
+#include <string>
+
+namespace brim {
+
+// The compiler and its version, for example "g++ 12.2.0".
+std::string BuildTools();
+// The build date as "2000/05/02".
+std::string BuildDate();
+
+}  // namespace brim

@@ -1,0 +1,193 @@
+#include "session/session_flow.h"
+
+#include <string>
+
+#include "bbs/access.h"
+#include "bbs/area_table.h"
+#include "bbs/last_user.h"
+#include "bbs/system_params.h"
+#include "door/caller_info.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "door/screen_files.h"
+#include "msgbase/open_area.h"
+#include "session/build_info.h"
+#include "session/config_menu.h"
+#include "session/debug_trace.h"
+#include "session/door_config.h"
+#include "session/door_context.h"
+#include "session/packet_name.h"
+#include "session/user_settings.h"
+#include "session/work_directory.h"
+#include "transfer/archiving.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+constexpr size_t kStatusWidth = 30;
+constexpr size_t kPacketNameWidth = 80;
+constexpr char kVersion[] = "1.00 Beta - OS/2";
+
+std::string Num(int64_t n) { return util::IntToStr(n); }
+
+// The record the caller starts with when brimuser.dat does not know them.
+void PrepareUserSettings(Door& door) {
+  UserSettings fresh;
+  fresh.name = util::Cut(door.caller.realName, userfile::kNameWidth);
+  fresh.alias = util::Cut(door.caller.userName, userfile::kNameWidth);
+  fresh.level = static_cast<int16_t>(door.caller.securityLevel);
+  door.user = fresh;
+}
+
+void TraceLastUserDate(Door& door) {
+  const util::DateTime d = util::UnixToDateTime(door.user.lastDate);
+  DebugLine(door, "Converted LastUserDate " + Num(d.year) + " " + Num(d.month) + " " +
+                      Num(d.day) + " " + Num(d.hour));
+}
+
+void ShowInformation(Door& door) {
+  SetBackground(door, 0);
+  ClearScreen(door);
+  ShowAnsiFile(door, door.session.startDir + "\\qwk.inf", true);
+  LogLine(door, "Read information file.");
+}
+
+void TogglePacketType(Door& door) {
+  LogLine(door, "Toggling package type");
+  PacketType& type = door.session.packetType;
+  type = type == PacketType::BlueWave ? PacketType::Qwk : PacketType::BlueWave;
+}
+
+}  // namespace
+
+void StartUp(Door& door) {
+  ReadConfiguration(door);
+  if (door.config.Debug) {
+    door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
+    OpenDebugTrace(door);
+  }
+  DebugLine(door, std::string("BRIM for ") + "OS/2" + " V" + kVersion + " compiled " +
+                      BuildTools() + " on " + BuildDate());
+  DebugLine(door, "--------");
+  DebugLine(door, "initdoor");
+  initdoor(door);
+  DebugLine(door, "getprmstrings");
+  getprmstrings(door);
+  const CallerInfo& caller = door.caller;
+  DebugLine(door, "User  :" + caller.userName + " " + caller.realName);
+  DebugLine(door, "level :" + Num(caller.securityLevel));
+  DebugLine(door, "about to load index");
+  LoadAreaTable(door);
+  DebugLine(door, "about to readaccesslevels");
+  LoadAccessClasses(door);
+  DebugLine(door, "Checking LastUS" + Num(caller.node) + ".bbs");
+  ReadLastUser(door, caller.node);
+  PrepareUserSettings(door);
+  DebugLine(door, "Reading BRIM User Record for " + door.user.name);
+  LoadUserSettings(door, door.user);
+  DebugLine(door, "User Stats " + caller.realName + " level " + Num(caller.securityLevel));
+  door.caller.location = util::Cut(LastUserLocation(door), 30);
+  DebugLine(door, "location " + caller.location);
+  TraceLastUserDate(door);
+  DebugLine(door, "Access is now " + Num(caller.securityLevel));
+  LogLine(door, "User: " + caller.realName + " " + caller.userName);
+  door.session.quitRequested = false;
+  door.download = DownloadState{};
+  door.session.maxMessages = 500;
+  DebugLine(door, "BBS Name    : " + door.runtime.bbsName);
+  DebugLine(door, "Rootname    : " + door.params.rootName);
+  DebugLine(door, "Sysop Name  : " + door.runtime.sysopName);
+  DebugLine(door, "Sysop Sec   : " + Num(door.config.SysSec));
+}
+
+void BuildStatusTexts(Door& door) {
+  SessionState& s = door.session;
+  std::string protocol = "Xfer Protocol   :";
+  switch (door.user.protocol) {
+    case 0: protocol += " ZModem"; break;
+    case 1: protocol += " XModem"; break;
+    case 2: protocol += " YModem"; break;
+    default: break;
+  }
+  std::string archiver = "Archiver        :";
+  switch (door.user.archiver) {
+    case 0: archiver += " ZIP"; break;
+    case 2: archiver += " LHA"; break;
+    case 3: archiver += " RAR"; break;
+    case 4: archiver += " ARJ"; break;
+    default: break;
+  }
+  s.protocolText = util::Cut(protocol, kStatusWidth);
+  s.archiverText = util::Cut(archiver, kStatusWidth);
+  s.sizeText = util::Cut("Packet Size     : " + Num(s.maxMessages), kStatusWidth);
+}
+
+void DrawMainMenu(Door& door) {
+  const SessionState& s = door.session;
+  SetBackground(door, 0);
+  ClearScreen(door);
+  ShowAnsiFile(door, s.startDir + "\\Main.ans", false);
+  SetColour(door, 14, 1);
+  GotoXY(door, 37, 13);
+  Print(door, s.protocolText);
+  GotoXY(door, 37, 14);
+  Print(door, s.archiverText);
+  GotoXY(door, 37, 15);
+  Print(door, s.sizeText);
+  SetColour(door, 15, 1);
+  GotoXY(door, 1, 18);
+  Print(door, s.packetType == PacketType::BlueWave ? "[OS/2] Brim Command: "
+                                                   : "[OS/2] QWK Command: ");
+}
+
+void RunMainCommand(Door& door, uint8_t key) {
+  switch (key) {
+    case 'C': ConfigureMenu(door); break;
+    case 'D':  // DownloadCommand(door, 'D'): wired when the packet writers land.
+    case 'S':  // DownloadCommand(door, 'S'): likewise.
+    case 'U':  // UploadCommand(door): wired when the reply imports land.
+      break;
+    case 'I': ShowInformation(door); break;
+    case 'Q': door.session.quitRequested = true; break;
+    case 'T': TogglePacketType(door); break;
+    default: break;  // Enter and every other key: the menu is drawn again
+  }
+}
+
+void Shutdown(Door& door) {
+  auto& fs = door.os.fs;
+  const std::string& startDir = door.session.startDir;
+  LogLine(door, "User finished");
+  LogLine(door, "END");
+  door.areas = AreaTable{};
+  DebugLine(door, "about to change dir to " + startDir);
+  fs.ChangeDir(startDir);
+  SaveUserSettings(door, door.user);
+  DebugLine(door, "current " + fs.CurrentDir());
+  CleanWorkDirectory(door);
+  fs.ChangeDir(startDir);
+  if (door.open.currentBase) DisposeBase(door.open.currentBase);
+}
+
+void DoorMain(Door& door) {
+  SessionState& s = door.session;
+  door.runtime.doorName = "BRIM";
+  s.packetSequence = 1;
+  s.startDir = door.os.fs.CurrentDir();
+  StartUp(door);
+  ResolveArchiver(door);
+  EnterWorkDirectory(door);
+  s.packetType = PacketType::BlueWave;
+  BuildStatusTexts(door);
+  do {
+    s.packetName = util::Cut(door.params.rootName + PacketExtension(door), kPacketNameWidth);
+    BuildStatusTexts(door);
+    DrawMainMenu(door);
+    RunMainCommand(door, static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door)))));
+  } while (!s.quitRequested && !ConnectionLost(door));
+  Shutdown(door);
+}
+
+}  // namespace brim

@@ -1,0 +1,40 @@
+#include "session/work_directory.h"
+
+#include "door/logs.h"
+#include "platform/program_exit.h"
+#include "session/debug_trace.h"
+#include "session/door_context.h"
+#include "util/strings.h"
+
+namespace brim {
+
+void EnterWorkDirectory(Door& door) {
+  auto& fs = door.os.fs;
+  SessionState& s = door.session;
+  s.workDir = util::Cut(door.config.WorkDirectory + "." + util::IntToStr(door.caller.node),
+                        util::kMaxText);
+  DebugLine(door, "work dir is " + s.workDir);
+  if (fs.ChangeDir(s.workDir) == platform::fserr::kOk) return;
+  if (fs.MakeDir(s.workDir) != platform::fserr::kOk) return;
+  if (fs.ChangeDir(s.workDir) != platform::fserr::kOk)
+    ErrorLog(door, "Error changing to work dir ", 255, true);
+}
+
+void CleanWorkDirectory(Door& door) {
+  auto& fs = door.os.fs;
+  door.files.lastFileError = 0;
+  const uint16_t err = fs.ChangeDir(door.session.workDir);
+  if (err != platform::fserr::kOk) {
+    DebugLine(door, "error " + util::IntToStr(err) + " changing to work dir!!!");
+    return;
+  }
+  LogLine(door, "Cleaning work directory");
+  // A file that cannot be deleted stays; the others still go.
+  for (const platform::DirEntry& entry : fs.Search("*.*", 0)) fs.Delete(entry.name);
+  if (fs.ChangeDir(door.session.startDir) != platform::fserr::kOk) {
+    DebugLine(door, "Error changing to main dir!!");
+    EndProgram(250);
+  }
+}
+
+}  // namespace brim

@@ -1,0 +1,104 @@
+// A Squish base named "area" in a test door's directory, with helpers to
+// post messages, read them back and look at the raw files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/squish_base.h"
+#include "support/test_door.h"
+
+namespace brim::test {
+
+inline uint32_t U32At(const std::string& s, size_t off) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s.at(off + i));
+  return v;
+}
+
+inline uint16_t U16At(const std::string& s, size_t off) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s.at(off)) |
+                               (static_cast<uint8_t>(s.at(off + 1)) << 8));
+}
+
+inline void PutU32At(std::string& s, size_t off, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.at(off + i) = static_cast<char>(v >> (8 * i));
+}
+
+struct PostArgs {
+  std::string to = "Bob";
+  std::string text = "Hello\r";
+  std::string from = "Sysop";
+  std::string subject = "Hi";
+  std::string date = "03-05-00";
+  std::string time = "12:34";
+};
+
+inline uint16_t PostMessage(SquishBase& b, const PostArgs& a = {}) {
+  b.BeginNewMessage();
+  b.SetFromName(a.from);
+  b.SetToName(a.to);
+  b.SetSubject(a.subject);
+  b.SetDateText(a.date);
+  b.SetTimeText(a.time);
+  b.AppendText(a.text);
+  return b.CommitMessage();
+}
+
+// The current message's text as NextTextChar gives it.
+inline std::string ReadText(SquishBase& b) {
+  b.RewindText();
+  std::string s;
+  while (true) {
+    uint8_t c = b.NextTextChar();
+    if (b.TextEnded()) break;
+    s.push_back(static_cast<char>(c));
+  }
+  return s;
+}
+
+// Identifiers of every message, in index order, from a fresh walk.
+inline std::vector<int32_t> MessageNumbers(SquishBase& b) {
+  std::vector<int32_t> ids;
+  for (b.SeekFrom(0); b.AtMessage(); b.SeekNext()) ids.push_back(b.MessageNumber());
+  return ids;
+}
+
+class SquishFixture : public ::testing::Test {
+ protected:
+  void CreateBase(uint16_t maxMessages = 0, uint16_t days = 0) {
+    SquishBase b(t.door);
+    b.SetBasePath("area");
+    ASSERT_EQ(b.CreateBase(maxMessages, days), 0);
+  }
+  void OpenBase() {
+    base = std::make_unique<SquishBase>(t.door);
+    base->SetBasePath("area");
+    ASSERT_EQ(base->OpenBase(), 0);
+  }
+  void CreateAndOpen(uint16_t maxMessages = 0) {
+    CreateBase(maxMessages);
+    OpenBase();
+  }
+  uint16_t Post(const PostArgs& a) { return Post(*base, a); }
+  uint16_t Post(const std::string& to, const std::string& text) {
+    PostArgs a;
+    a.to = to;
+    a.text = text;
+    return Post(a);
+  }
+  static uint16_t Post(SquishBase& b, const PostArgs& a) { return PostMessage(b, a); }
+  static std::string Text(SquishBase& b) { return ReadText(b); }
+  static std::vector<int32_t> Numbers(SquishBase& b) { return MessageNumbers(b); }
+  std::string Sqd() const { return t.dir.Read("area.SQD"); }
+  std::string Sqi() const { return t.dir.Read("area.SQI"); }
+
+  TestDoor t;
+  std::unique_ptr<SquishBase> base;
+};
+
+}  // namespace brim::test

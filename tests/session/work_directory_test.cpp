@@ -1,0 +1,172 @@
+#include "session/work_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/program_exit.h"
+#include "session/debug_trace.h"
+#include "session/session_flow.h"
+#include "session/user_settings.h"
+#include "support/faulty_file_system.h"
+#include "support/test_door.h"
+
+namespace brim {
+namespace {
+
+int ExitCodeOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+// A door in a start directory of its own ("start") beside a directory for
+// its trace and logs ("logs"), so that either may go away.
+struct WorkDoor {
+  WorkDoor() {
+    t.dir.MakeDir("start");
+    t.dir.MakeDir("logs");
+    t.door.config.LogPath = t.dir / "logs/";
+    t.door.config.WorkDirectory = t.dir / "start\\work";
+    t.door.config.Debug = true;
+    t.fs->ChangeDir(t.dir / "logs");
+    OpenDebugTrace(t.door);
+    t.fs->ChangeDir(t.dir / "start");
+    t.door.session.startDir = t.fs->CurrentDir();
+  }
+  std::string Trace() const { return t.dir.Read("logs/debug.txt"); }
+  std::string Log() const { return t.dir.Exists("logs/Brim1.LOG") ? t.dir.Read("logs/Brim1.LOG") : ""; }
+
+  test::TestDoor t;
+};
+
+TEST(WorkDirectory, OnePerNode) {
+  for (uint8_t node : {1, 3, 12}) {
+    WorkDoor w;
+    w.t.door.caller.node = node;
+    EnterWorkDirectory(w.t.door);
+    const std::string name = "start/work." + std::to_string(node);
+    EXPECT_EQ(w.t.door.session.workDir, w.t.dir / "start\\work." + std::to_string(node));
+    EXPECT_EQ(w.t.fs->CurrentDir(), w.t.dir / name);
+    EXPECT_NE(w.Trace().find("work dir is " + w.t.door.session.workDir + "\r\n"), std::string::npos);
+  }
+}
+
+TEST(WorkDirectory, DosNamesThroughTheDriveTable) {
+  WorkDoor w;
+  w.t.dir.MakeDir("start/DOOR");
+  w.t.fs->SetDrives({{'C', w.t.dir / "start"}});
+  w.t.door.config.WorkDirectory = "C:\\DOOR\\WORK";
+  w.t.door.caller.node = 3;
+  EnterWorkDirectory(w.t.door);
+  EXPECT_EQ(w.t.door.session.workDir, "C:\\DOOR\\WORK.3");
+  EXPECT_EQ(w.t.fs->CurrentDir(), w.t.dir / "start/DOOR/WORK.3");
+}
+
+TEST(WorkDirectory, ThatCannotBeMadeLeavesTheDoorInTheStartDirectory) {
+  WorkDoor w;
+  w.t.door.config.WorkDirectory = w.t.dir / "missing/work";
+  EXPECT_EQ(ExitCodeOf([&] { EnterWorkDirectory(w.t.door); }), -1);
+  EXPECT_EQ(w.t.fs->CurrentDir(), w.t.dir / "start");
+  EXPECT_FALSE(w.t.dir.Exists("start/ERROR.LOG"));
+}
+
+// A file system on which a new directory can be made but not entered.
+class NoEntryFileSystem : public test::FaultyFileSystem {
+ public:
+  using FaultyFileSystem::FaultyFileSystem;
+  uint16_t ChangeDir(std::string_view dir) override {
+    if (dir.ends_with(".1")) return platform::fserr::kAccessDenied;
+    return FaultyFileSystem::ChangeDir(dir);
+  }
+};
+
+TEST(WorkDirectory, MadeButNotEnterableIsFatal) {
+  test::TestDoor t;
+  NoEntryFileSystem fs(*t.fs);
+  platform::Platform services{fs, t.clock, t.console, *t.processes, t.env, t.services.openPort};
+  Door door(services);
+  door.config.WorkDirectory = t.dir / "work";
+  EXPECT_EQ(ExitCodeOf([&] { EnterWorkDirectory(door); }), 255);
+  EXPECT_TRUE(t.dir.Exists("work.1"));
+  EXPECT_NE(t.dir.Read("ERROR.LOG").find("Error changing to work dir \r\nExiting At ErrorLevel 255"),
+            std::string::npos);
+}
+
+TEST(CleanWorkDirectory, DeletesOrdinaryFilesOnly) {
+  WorkDoor w;
+  EnterWorkDirectory(w.t.door);
+  for (const char* name : {"BRIMDEMO.QWK", "messages.dat", "qwklist", "noext", "a b.txt"})
+    w.t.dir.Write(std::string("start/work.1/") + name, "x");
+  w.t.dir.Write("start/work.1/.hidden", "x");
+  w.t.dir.MakeDir("start/work.1/sub");
+  w.t.dir.Write("start/work.1/sub/inner", "x");
+  std::filesystem::permissions(w.t.dir / "start/work.1/qwklist", std::filesystem::perms::owner_read);
+  w.t.dir.Write("start/keep.me", "x");
+
+  CleanWorkDirectory(w.t.door);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(w.t.dir / "start/work.1"))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".hidden", "inner", "sub"}));
+  EXPECT_TRUE(w.t.dir.Exists("start/keep.me"));
+  EXPECT_EQ(w.t.fs->CurrentDir(), w.t.dir / "start");
+  EXPECT_NE(w.Log().find("% Cleaning work directory\r\n"), std::string::npos);
+}
+
+TEST(CleanWorkDirectory, WithoutAWorkDirectoryNothingIsDeleted) {
+  WorkDoor w;
+  w.t.door.session.workDir = w.t.dir / "start\\gone.1";
+  w.t.dir.Write("start/keep.me", "x");
+  EXPECT_EQ(ExitCodeOf([&] { CleanWorkDirectory(w.t.door); }), -1);
+  EXPECT_TRUE(w.t.dir.Exists("start/keep.me"));
+  EXPECT_NE(w.Trace().find("error 3 changing to work dir!!!\r\n"), std::string::npos);
+  EXPECT_EQ(w.Log(), "");
+}
+
+TEST(CleanWorkDirectory, StartDirectoryGoneEndsWith250) {
+  WorkDoor w;
+  w.t.door.config.WorkDirectory = w.t.dir / "work";  // outside the start directory
+  EnterWorkDirectory(w.t.door);
+  w.t.dir.Write("work.1/BRIMDEMO.QWK", "x");
+  std::filesystem::remove_all(w.t.dir / "start");
+  EXPECT_EQ(ExitCodeOf([&] { CleanWorkDirectory(w.t.door); }), 250);
+  EXPECT_FALSE(w.t.dir.Exists("work.1/BRIMDEMO.QWK"));
+  EXPECT_NE(w.Trace().find("Error changing to main dir!!\r\n"), std::string::npos);
+}
+
+// The shutdown when a directory vanished while the door ran.
+TEST(Shutdown, StartDirectoryGone) {
+  WorkDoor w;
+  w.t.door.config.WorkDirectory = w.t.dir / "work";
+  EnterWorkDirectory(w.t.door);
+  w.t.door.session.userRecordIndex = 0;
+  w.t.door.user.name = "SYSOP";
+  std::filesystem::remove_all(w.t.dir / "start");
+  EXPECT_EQ(ExitCodeOf([&] { Shutdown(w.t.door); }), 250);
+  // The settings file is not made in the work directory instead.
+  EXPECT_FALSE(w.t.dir.Exists("work.1/brimuser.dat"));
+  EXPECT_NE(w.Trace().find("could not reset userfile\r\n"), std::string::npos);
+  EXPECT_NE(w.Log().find("% END\r\n"), std::string::npos);
+}
+
+TEST(Shutdown, WorkDirectoryGone) {
+  WorkDoor w;
+  w.t.door.user.name = "SYSOP";
+  LoadUserSettings(w.t.door, w.t.door.user);
+  w.t.door.user.protocol = 2;
+  EnterWorkDirectory(w.t.door);
+  std::filesystem::remove_all(w.t.dir / "start/work.1");
+  EXPECT_EQ(ExitCodeOf([&] { Shutdown(w.t.door); }), -1);
+  EXPECT_EQ(w.t.fs->CurrentDir(), w.t.dir / "start");
+  EXPECT_EQ(static_cast<uint8_t>(w.t.dir.Read("start/brimuser.dat")[492]), 2);
+  EXPECT_NE(w.Trace().find("changing to work dir!!!\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brim
