@@ -2,6 +2,8 @@
 // standing in for the transfer driver.
 #include "transfer/protocol.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,6 +167,52 @@ TEST_F(Protocol, LocalSessionsCopyAndReceiveNothing) {
   EXPECT_EQ(t.dir.Read("down/BBS.QWK"), "packet");
   EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
   EXPECT_FALSE(t.dir.Exists("xferdrv.rec"));
+}
+
+// The shipped driver script: the first word of the configured arguments
+// names the lrzsz program, "/p<port>" is dropped, the exit status is the
+// program's. Stand-ins for lrzsz come first on the PATH.
+TEST_F(Protocol, DriverScriptRunsTheNamedLrzszProgram) {
+  Remote();
+  // The script looks programs up on the PATH it inherits from the process.
+  struct ScopedPath {
+    explicit ScopedPath(const std::string& path) : old(getenv("PATH") ? getenv("PATH") : "") {
+      setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", old.c_str(), 1); }
+    std::string old;
+  } path(t.dir / "bin" + ":/usr/bin:/bin");
+  t.door.config.Protodriver = std::string(BRIM_SOURCE_DIR) + "/tools/brim-xfer";
+  const struct {
+    int32_t protocol;
+    bool send;
+    const char *arguments, *program, *args;
+    int status;
+  } cases[] = {
+      {protocol::kZmodem, true, "sz -q -b", "sz", "[-q][-b][BBS.QWK]", 0},
+      {protocol::kZmodem, false, "rz -y", "rz", "[-y]", 0},
+      {protocol::kYmodem, true, "sb", "sb", "[BBS.QWK]", 0},
+      {protocol::kYmodem, false, "rb /pX", "rb", "[/pX]", 0},
+      {protocol::kXmodem, true, "sx", "sx", "[BBS.QWK]", 0},
+      {protocol::kXmodem, false, "rx BBS.REP", "rx", "[BBS.REP]", 0},
+      {protocol::kZmodem, true, "sz", "sz", "[BBS.QWK]", 128},
+  };
+  for (const auto& c : cases) {
+    t.door.user.protocol = c.protocol;
+    t.door.config.zsend = t.door.config.zrec = t.door.config.ysend = t.door.config.yrec =
+        t.door.config.xsend = t.door.config.xrec = c.arguments;
+    Program(c.program, "", c.status);
+    const bool done = c.send ? SendPacket(t.door, "BBS.QWK") : ReceiveFile(t.door, "BBS.REP");
+    EXPECT_EQ(done, c.status == 0) << c.arguments;
+    EXPECT_EQ(Recorded(c.program).args, c.args) << c.arguments;
+    EXPECT_EQ(Recorded(c.program).cwd, work()) << c.arguments;
+  }
+  // Anything but an lrzsz program is refused.
+  for (const char* arguments : {"", "sh -c id", "/usr/bin/sz"}) {
+    t.door.config.zsend = arguments;
+    t.door.user.protocol = protocol::kZmodem;
+    EXPECT_FALSE(SendPacket(t.door, "BBS.QWK")) << arguments;
+  }
 }
 
 class LocalCopy : public TransferTest {
