@@ -70,16 +70,6 @@ std::vector<std::string> DoorIdLines(const Door& door) {
           "CONTROLTYPE = DROP"};
 }
 
-// A name another caller chose must not reach outside the attach directory.
-bool IsBareFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void doqwklist(Door& door) {
@@ -104,15 +94,6 @@ void AppendQwkListLine(Door& door, std::string_view line) {
   const std::string text = std::string(line) + "\n";
   door.os.fs.Write(file, text.data(), text.size());
   door.os.fs.Close(file);
-}
-
-std::string AttachedFileName(Door& door, std::string_view subject) {
-  if (!IsBareFileName(subject)) return {};
-  std::string dir = door.params.attachPath;
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  const std::string name = dir + std::string(subject);
-  if (!FileExists(door, name)) return {};
-  return door.os.fs.HostPath(name);
 }
 
 void WriteControlFiles(Door& door, const QwkPacket& packet) {

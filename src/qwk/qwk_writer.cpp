@@ -6,6 +6,7 @@
 #include "bbs/area_table.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
+#include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
@@ -91,12 +92,8 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {
-    const std::string subject = base.Subject();
-    const std::string attached = AttachedFileName(door, subject);
-    if (attached.empty())
-      LogLine(door, "Attached file left out of packet: " + subject);
-    else
-      AppendQwkListLine(door, attached);
+    const std::string attached = PackedAttachment(door, base.Subject());
+    if (!attached.empty()) AppendQwkListLine(door, attached);
   }
 
   ReadQwkText(base, packet.text);

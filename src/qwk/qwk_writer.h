@@ -59,9 +59,4 @@ void WriteControlFiles(Door& door, const QwkPacket& packet);
 // Appends one line to "qwklist", creating it when missing.
 void AppendQwkListLine(Door& door, std::string_view line);
 
-// The name of a file-attach message's attached file as the archiver must
-// open it (a host path), or empty when the subject is not a bare file name
-// that exists inside the attach directory.
-std::string AttachedFileName(Door& door, std::string_view subject);
-
 }  // namespace brim

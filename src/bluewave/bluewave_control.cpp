@@ -1,0 +1,136 @@
+// The Blue Wave packet's control files: "bluelist", read only by the local
+// archiver (LF line ends, host paths), and the ".inf" file with the BBS's
+// description and every message area of the table.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bbs/area_table.h"
+#include "bbs/last_user.h"
+#include "bluewave/bluewave_records.h"
+#include "bluewave/bluewave_writer.h"
+#include "msgbase/file_access.h"
+#include "session/door_context.h"
+
+namespace brim {
+
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// The reader finds a bulletin in the packet under the name the archive
+// keeps: the file's own name on disk, without its directory.
+std::string ReaderFileName(const Door& door, bool wanted, const std::string& configured) {
+  if (!wanted || configured.empty()) return {};
+  const std::string host = door.os.fs.HostPath(configured);
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+uint16_t NetmailFlags(const DoorConfig& c) {
+  uint16_t f = 0;
+  if (c.netcrash) f |= bw::netflag::kCrash;
+  if (c.mailattach) f |= bw::netflag::kAttach;
+  if (c.KillSent) f |= bw::netflag::kKillSent;
+  if (c.hold) f |= bw::netflag::kHold;
+  if (c.immediate) f |= bw::netflag::kImmediate;
+  if (c.freq) f |= bw::netflag::kFreq;
+  if (c.direct) f |= bw::netflag::kDirect;
+  return f;
+}
+
+InfHeader BuildInfHeader(const Door& door) {
+  const DoorConfig& c = door.config;
+  const UserSettings& u = door.user;
+  InfHeader h;
+  h.readerFiles = {ReaderFileName(door, u.includeWelcome, c.Welcome),
+                   ReaderFileName(door, u.includeLatest, c.Latest),
+                   ReaderFileName(door, u.includeLogoff, c.Logoff),
+                   ReaderFileName(door, u.includeNewFiles, c.Files), ""};
+  h.loginName = LastUserName(door);
+  h.aliasName = LastUserAlias(door);
+  h.zone = static_cast<uint16_t>(c.MainZone);
+  h.net = static_cast<uint16_t>(c.mainnet);
+  h.node = static_cast<uint16_t>(c.mainnode);
+  h.sysop = door.params.sysopName;
+  if (c.noconfig) h.controlFlags |= bw::infflag::kNoConfig;
+  if (c.bluefreqs == 0) h.controlFlags |= bw::infflag::kNoFreq;
+  h.systemName = door.params.systemName;
+  h.maxFreqs = static_cast<uint8_t>(c.bluefreqs & 0xFF);
+  h.netmailFlags = NetmailFlags(c);
+  h.packetId = door.params.rootName;
+  return h;
+}
+
+InfArea BuildInfArea(const Door& door, int n) {
+  using namespace bw::areaflag;
+  InfArea a;
+  a.number = n;
+  a.tag = AreaTag(door, n);
+  a.description = AreaDescription(door, n);
+  a.flags = kScanned | kPost;
+  if (AreaUsesAliases(door, n)) a.flags |= kAlias;
+  if (AreaAllowsAnyName(door, n)) a.flags |= kAnyName;
+  if (!AreaAllowsPrivate(door, n)) a.flags |= kNoPrivate;
+  if (AreaAttribute2000(door, n)) a.flags |= kAttribute2000;
+  if (AreaIsEchomail(door, n)) a.flags |= kEchomail;
+  if (AreaIsNetmail(door, n)) a.flags |= kNetmail;
+  // An unset key names no area.
+  const std::string& uucp = door.config.UUCPBASE;
+  if (AreaIsNetmail(door, n) && !uucp.empty() && a.tag == uucp)
+    a.networkType = bw::kNetworkInternet;
+  return a;
+}
+
+void WriteBlueList(Door& door) {
+  std::string all;
+  for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(door, ext) + "\n";
+  const UserSettings& u = door.user;
+  const DoorConfig& c = door.config;
+  // A bulletin the sysop did not name has no file: an empty name would
+  // stand for the work directory itself.
+  const auto bulletin = [&](bool wanted, const std::string& name) {
+    if (wanted && !name.empty()) all += door.os.fs.HostPath(name) + "\n";
+  };
+  bulletin(u.includeWelcome, c.Welcome);
+  bulletin(u.includeLatest, c.Latest);
+  bulletin(u.includeLogoff, c.Logoff);
+  bulletin(u.includeNewFiles, c.Files);
+  SharedFile file;
+  if (CreateFile(door, file, bw::kListFile)) WriteShared(door, file, Bytes(all));
+  CloseQuiet(door, file);
+}
+
+bool WriteInf(Door& door, BlueWavePacket& packet, std::span<const uint8_t> bytes) {
+  if (WriteShared(door, packet.inf, bytes)) return true;
+  DebugLine(door, "could not write inffile");
+  return false;
+}
+
+}  // namespace
+
+void WriteBlueWaveControl(Door& door, BlueWavePacket& packet) {
+  WriteBlueList(door);
+  DebugLine(door, "Doing INF file for all areas");
+  bool written = WriteInf(door, packet, EncodeInfHeader(BuildInfHeader(door)));
+  for (int n = 1; written && n <= AreaCount(door); ++n) {
+    if (AreaIsDivision(door, n)) continue;
+    written = WriteInf(door, packet, EncodeInfArea(BuildInfArea(door, n)));
+  }
+  // Without its control file no reader opens the packet: nothing may count
+  // as delivered then.
+  if (!written) packet.writeFailed = true;
+  CloseQuiet(door, packet.inf);
+}
+
+void AppendBlueListLine(Door& door, std::string_view line) {
+  platform::FileHandle file;
+  if (door.os.fs.OpenAppend(bw::kListFile, file) != platform::fserr::kOk) return;
+  const std::string text = std::string(line) + "\n";
+  door.os.fs.Write(file, text.data(), text.size());
+  door.os.fs.Close(file);
+}
+
+}  // namespace brim

@@ -1,0 +1,66 @@
+// The Blue Wave packet writer: builds the packet files rootName + ".inf",
+// ".fti", ".mix" and ".dat" and the archiver's list "bluelist" in the
+// current directory (the work directory) from the caller's new mail.
+//
+// The download command owns one BlueWavePacket per download and calls, in
+// this order: CreateBlueWaveFiles, WriteBlueWaveControl, PackBlueWave,
+// CloseBlueWaveFiles. The packet keeps the files and their write positions
+// between the calls, and the walk's journal of moved lastread pointers,
+// which the download command uses to put them back when the packet never
+// reaches the caller. File failures go only to the debug trace; a message
+// counts as packed (and can move a lastread pointer) only once its text and
+// header are on disk and its area's index record follows, and nothing more
+// is written after the first failed write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "msgbase/file_access.h"
+#include "msgbase/new_mail_walk.h"
+
+namespace brim {
+
+struct Door;
+
+namespace bw {
+inline constexpr char kListFile[] = "bluelist";
+}  // namespace bw
+
+struct BlueWavePacket {
+  PacketWalk walk;
+  SharedFile dat, mix, fti, inf;
+  uint32_t datPosition = 0;  // where the next message text starts
+  uint32_t ftiPosition = 0;  // where the next header record starts
+  uint32_t mixPosition = 0;  // where the next area record starts
+  bool writeFailed = false;
+  int progress = 0;           // the next spinner character
+  uint16_t areaTotal = 0;     // messages packed from the current area
+  uint16_t areaPersonal = 0;  // personal ones among them
+  std::string text;           // one message's text
+};
+
+// rootName + extension (".dat", ".mix", ".fti", ".inf").
+std::string BlueWaveFileName(const Door& door, std::string_view extension);
+
+// Creates the four packet files empty, in the configured WriteMode.
+void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet);
+// Writes "bluelist" anew, then the ".inf" file, and closes the ".inf" file.
+void WriteBlueWaveControl(Door& door, BlueWavePacket& packet);
+// Packs the marked areas of the caller's selection (allAreas) or the one
+// area given, moving lastread pointers as configured.
+void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area);
+// Packs the open area `area` and appends its ".mix" record; nothing when
+// the package size was reached before it.
+void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area);
+// Writes the current message of the open area; true when it went into the
+// packet.
+bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessage& message);
+// Closes ".dat", ".fti" and ".mix".
+void CloseBlueWaveFiles(Door& door, BlueWavePacket& packet);
+
+// Appends one line to "bluelist", creating it when missing.
+void AppendBlueListLine(Door& door, std::string_view line);
+
+}  // namespace brim
