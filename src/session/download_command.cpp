@@ -6,6 +6,7 @@
 
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
+#include "bluewave/bluewave_writer.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/new_mail_walk.h"
@@ -87,26 +88,35 @@ void BuildQwkPacket(Door& door, QwkPacket& packet, std::vector<MovedLastRead>& m
   moved = std::move(packet.walk.moved);
 }
 
-// Builds the packet of the session's format; false when none was built.
-bool BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
-  switch (door.session.packetType) {
-    case PacketType::Qwk: {
-      QwkPacket packet;
-      if (!MakeRoom([&] { packet.text.reserve(kTextBufferSize); })) {
-        DebugLine(door, "no mem for sarray");
-        EndProgram(0);
-      }
-      BuildQwkPacket(door, packet, moved);
-      return true;
-    }
-    case PacketType::BlueWave:
-      break;
+// Builds the Blue Wave packet files; the pointers the packing moved go to
+// `moved`.
+void BuildBlueWavePacket(Door& door, BlueWavePacket& packet, std::vector<MovedLastRead>& moved) {
+  CreateBlueWaveFiles(door, packet);
+  WriteBlueWaveControl(door, packet);
+  PackBlueWave(door, packet, door.download.allAreas, door.download.chosenArea);
+  CloseBlueWaveFiles(door, packet);
+  moved = std::move(packet.walk.moved);
+}
+
+// Room for one message's text, or the door ends.
+void ReserveText(Door& door, std::string& text) {
+  if (!MakeRoom([&] { text.reserve(kTextBufferSize); })) {
+    DebugLine(door, "no mem for sarray");
+    EndProgram(0);
   }
-  // No Blue Wave writer is built into this door yet.
-  DebugLine(door, "no packet writer for BlueWave");
-  PrintLine(door, "BlueWave packets are not available.");
-  PressAnyKey(door);
-  return false;
+}
+
+// Builds the packet of the session's format.
+void BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
+  if (door.session.packetType == PacketType::Qwk) {
+    QwkPacket packet;
+    ReserveText(door, packet.text);
+    BuildQwkPacket(door, packet, moved);
+  } else {
+    BlueWavePacket packet;
+    ReserveText(door, packet.text);
+    BuildBlueWavePacket(door, packet, moved);
+  }
 }
 
 }  // namespace
@@ -140,7 +150,7 @@ void DownloadCommand(Door& door, char key) {
   }
 
   std::vector<MovedLastRead> moved;
-  if (!BuildPacket(door, moved)) return;
+  BuildPacket(door, moved);
   std::vector<uint8_t>().swap(door.download.ValidBases);
 
   if (!ArchivePacket(door)) {

@@ -7,6 +7,7 @@
 
 #include "door/supervision.h"
 #include "platform/program_exit.h"
+#include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {
@@ -149,14 +150,39 @@ TEST_F(DownloadTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoor) {
             std::string::npos);
 }
 
-TEST_F(DownloadTest, BlueWaveBuildsNothingYet) {
+TEST_F(DownloadTest, BlueWavePacketsAreBuiltArchivedOverTheirListAndSent) {
   door.session.packetType = PacketType::BlueWave;
-  Keys("YN ");
+  door.session.packetName = "BRIMTEST.SU1";
+  door.params.rootName = "BRIMTEST";
+  door.transfer.archiverProgram = Script("archiver", "{ echo \"$3\"; cat bluelist; } > \"$2\"");
+  Keys("YN\r");
   DownloadCommand(door, 'D');
-  EXPECT_TRUE(Shown("BlueWave packets are not available."));
-  EXPECT_NE(ActivityLog().find("% BlueWave Download"), std::string::npos);
-  EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.QWK"));
+  EXPECT_EQ(t.dir.Read("out/BRIMTEST.SU1"),
+            "@bluelist\nBRIMTEST.inf\nBRIMTEST.fti\nBRIMTEST.mix\nBRIMTEST.dat\n");
+  ReadFti(Work("BRIMTEST.fti"));
+  EXPECT_EQ(Work("BRIMTEST.fti").size(), 2u * 186);
+  EXPECT_EQ(Work("BRIMTEST.mix").size(), 14u);
+  EXPECT_EQ(Work("BRIMTEST.inf").size(), 1230u + 2 * 80);
+  EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
+  EXPECT_EQ(LastRead(1), 2u);
+  EXPECT_EQ(door.session.packetSequence, 2);
+  const std::string log = ActivityLog();
+  EXPECT_NE(log.find("% BlueWave Download"), std::string::npos);
+  EXPECT_NE(log.find("% Result of transfer:OK"), std::string::npos);
+}
+
+TEST_F(DownloadTest, BlueWaveOneAreaByNumberAndAFailedTransferGivesItBack) {
+  door.session.packetType = PacketType::BlueWave;
+  door.params.rootName = "BRIMTEST";
+  SocketPair& c = ConnectCaller();
+  c.Send("1\rYN ");
+  DownloadCommand(door, 'S');
+  const std::string seen = c.Receive();
+  EXPECT_NE(seen.find("Do you want to download these messages in BlueWave format ? "), std::string::npos);
+  EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
+  EXPECT_EQ(Work("BRIMTEST.fti").size(), 2u * 186);
   EXPECT_EQ(LastRead(1), 0u);
+  EXPECT_EQ(door.session.packetSequence, 1);
 }
 
 }  // namespace
