@@ -114,9 +114,11 @@ TEST(BlueWaveDownload, RemoteCallerReceivesThePacketWithZmodem) {
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
-  ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
+  // rz may take the menu's first bytes with the end of the transfer, so the
+  // Q goes ahead without waiting for the prompt.
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
+  EXPECT_NE(board.dir.Read("Brim1.LOG").find("% Result of transfer:OK"), std::string::npos);
 
   std::vector<std::string> received;
   for (const auto& entry : std::filesystem::directory_iterator(board.dir / "inbox"))

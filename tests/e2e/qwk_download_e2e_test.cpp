@@ -141,7 +141,8 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
-  ASSERT_TRUE(call.Expect("QWK Command: "));
+  // rz may take the menu's first bytes with the end of the transfer, so the
+  // Q goes ahead without waiting for the prompt.
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
 
