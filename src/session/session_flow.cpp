@@ -18,6 +18,7 @@
 #include "session/door_context.h"
 #include "session/download_command.h"
 #include "session/packet_name.h"
+#include "session/upload_command.h"
 #include "session/user_settings.h"
 #include "session/work_directory.h"
 #include "transfer/archiving.h"
@@ -148,8 +149,7 @@ void RunMainCommand(Door& door, uint8_t key) {
     case 'C': ConfigureMenu(door); break;
     case 'D':
     case 'S': DownloadCommand(door, static_cast<char>(key)); break;
-    case 'U':  // UploadCommand(door): wired when the reply imports land.
-      break;
+    case 'U': UploadCommand(door); break;
     case 'I': ShowInformation(door); break;
     case 'Q': door.session.quitRequested = true; break;
     case 'T': TogglePacketType(door); break;

@@ -1,0 +1,16 @@
+// Symbolic links, for files that arrive from outside: an archive a caller
+// sends can hold a link where a file is expected, and following it would
+// let the caller make the door read any file it can reach.
+#pragma once
+
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace brim::platform {
+
+// True when the name (found as FileSystem::HostPath finds it) is itself a
+// symbolic link, whatever it points at.
+bool IsSymbolicLink(const FileSystem& fs, std::string_view name);
+
+}  // namespace brim::platform

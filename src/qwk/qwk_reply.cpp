@@ -1,0 +1,292 @@
+#include "qwk/qwk_reply.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bbs/access_check.h"
+#include "bbs/area_table.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+#include "msgbase/open_area.h"
+#include "platform/file_links.h"
+#include "qwk/qwk_records.h"
+#include "session/debug_trace.h"
+#include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "transfer/external_programs.h"
+#include "transfer/protocol.h"
+#include "util/date_format.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+constexpr size_t kFileNameWidth = 80;
+constexpr size_t kNameWidth = 35;  // From and To of a posted reply
+constexpr size_t kSeedWidth = 25;
+// Reply header fields the packet writer has no use for.
+constexpr size_t kReference = 108, kReferenceWidth = 8;
+constexpr size_t kOriginFlag = 127;
+constexpr uint8_t kCr = 0x0D;
+
+std::string FieldText(const QwkBlock& b, size_t offset, size_t width) {
+  return std::string(reinterpret_cast<const char*>(b.data()) + offset, width);
+}
+
+// The non-blank characters of a field, joined: readers align numbers either way.
+std::string NonBlank(const QwkBlock& b, size_t offset, size_t width) {
+  std::string s;
+  for (size_t i = offset; i < offset + width; ++i)
+    if (b[i] != ' ') s += static_cast<char>(b[i]);
+  return s;
+}
+
+// The message file block by block. Its size in whole blocks is known from
+// the start, so that a count read from the file is checked before use.
+class ReplyFile {
+ public:
+  ReplyFile(Door& door, SharedFile& file) : door_(door), file_(file) {
+    uint64_t bytes = 0;
+    if (door.os.fs.Size(file.handle, bytes) == platform::fserr::kOk) size_ = bytes;
+  }
+
+  bool AtEnd() const { return position_ * qwk::kBlockSize >= size_; }
+  uint64_t WholeBlocksLeft() const {
+    return AtEnd() ? 0 : (size_ - position_ * qwk::kBlockSize) / qwk::kBlockSize;
+  }
+  // The next block; false when it could not be read whole.
+  bool Read(QwkBlock& block) {
+    uint32_t count = 0;
+    const bool read = ReadShared(door_, file_, block, count) && count == 1;
+    ++position_;
+    return read;
+  }
+  bool Skip(uint64_t blocks) {
+    position_ += blocks;
+    return SeekTo(door_, file_, static_cast<uint32_t>(position_));
+  }
+
+ private:
+  Door& door_;
+  SharedFile& file_;
+  uint64_t size_ = 0;
+  uint64_t position_ = 0;  // in blocks
+};
+
+// The reply link: the number in the reference field, when there is one.
+int32_t ReferenceNumber(const QwkBlock& header) {
+  const std::string text = util::TrimBlanks(FieldText(header, kReference, kReferenceWidth));
+  int32_t n = 0;
+  if (text.empty() || !util::IsDigits(text) || !util::TryStrToInt(text, n)) return 0;
+  return n;
+}
+
+// None in a local area that takes neither real names nor aliases.
+std::optional<std::string> FromName(const Door& door, int area) {
+  const UserSettings& u = door.user;
+  std::string name;
+  if (AreaIsEchomail(door, area) || AreaIsNetmail(door, area))
+    name = AreaUsesRealNames(door, area) ? u.name : u.alias;
+  else if (AreaUsesRealNames(door, area))
+    name = u.name;
+  else if (AreaUsesAliases(door, area))
+    name = u.alias;
+  else
+    return std::nullopt;
+  return util::Cut(util::ProperCase(util::TrimBlanks(name)), kNameWidth);
+}
+
+std::string TwoDigits(uint16_t n) { return util::PadLeft(util::IntToStr(n), 2, '0'); }
+
+// A random number and the time tell two replies of one second apart.
+std::string MsgIdLine(Door& door, const NetAddress& address, ReplyRandom& random) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  const platform::ClockReading now = door.os.clock.Now();
+  const std::string seed = util::IntToStr(pick(random)) + TwoDigits(now.hour) + ":" +
+                           TwoDigits(now.minute) + ":" + TwoDigits(now.second) +
+                           util::DateString(now, '-') + util::AddressText(address);
+  return "\x01MSGID: " + util::AddressText(address) + " " +
+         util::HexText(util::IdentifierSerial(util::Cut(seed, kSeedWidth)));
+}
+
+// A text block's bytes up to its first NUL, with the reader's line ends
+// turned into the message base's.
+std::string TextPiece(const QwkBlock& block) {
+  std::string piece;
+  for (uint8_t c : block) {
+    if (c == 0) break;
+    piece += static_cast<char>(c == qwk::kLineEnd ? kCr : c);
+  }
+  return piece;
+}
+
+enum class Outcome { Next, Stop };
+
+// Appends the reply's text blocks; false when one could not be read.
+bool AppendTextBlocks(MessageBase& base, ReplyFile& reply, uint32_t count, bool& atLineStart) {
+  QwkBlock block;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!reply.Read(block)) return false;
+    const std::string piece = TextPiece(block);
+    base.AppendText(piece);
+    if (!piece.empty()) atLineStart = static_cast<uint8_t>(piece.back()) == kCr;
+  }
+  return true;
+}
+
+void ReportPosted(Door& door, const QwkBlock& header, int area, uint16_t commitError) {
+  const std::string& tag = door.open.areaTag;
+  NewLine(door);
+  // A reply the base refused is not claimed as posted, nor tossed.
+  if (commitError != 0) {
+    PrintLine(door, "Could not post on " + tag);
+    LogLine(door, " QWK Post failed on " + tag + ", error " + util::IntToStr(commitError));
+    return;
+  }
+  PrintLine(door, "Posted on " + tag);
+  LogLine(door, " QWK Posted " + FieldText(header, qwk::kSubject, qwk::kNameWidth) + " on " + tag);
+  RecordEchoToss(door, area);
+}
+
+// One reply whose conference and block count were checked.
+Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlocks,
+                  ReplyFile& reply, ReplyRandom& random) {
+  const std::string to = util::FieldToString(header.data() + qwk::kTo, qwk::kNameWidth);
+  const bool internet = !to.empty() && to[0] == '@';
+  if (internet) LogLine(door, "QWK- Internet mail not yet available");
+  if (!CheckAreaAccess(door, door.user.level, area) || !door.open.currentBase)
+    return reply.Skip(textBlocks) ? Outcome::Next : Outcome::Stop;
+
+  MessageBase& base = *door.open.currentBase;
+  const bool echo = AreaIsEchomail(door, area);
+  const NetAddress primary = door.areas.entries[static_cast<size_t>(area) - 1].primaryAddress;
+  base.BeginNewMessage();
+  base.MarkLocal(true);
+  if (echo) {
+    base.SetMailKind(1);
+    base.SetEchoPending(true);
+    base.SetReplyTo(ReferenceNumber(header));
+    base.SetOrigAddress(primary);
+  } else {
+    base.SetMailKind(0);
+  }
+  if (internet) {
+    base.MarkPrivate(true);
+    base.MarkKillSent(false);
+    base.MarkReceived(false);
+    base.MarkLocal(true);
+  }
+  if (const auto from = FromName(door, area)) base.SetFromName(*from);
+  base.SetToName(util::Cut(util::TrimBlanks(to), kNameWidth));
+  base.SetSubject(util::TrimBlanks(
+      util::FieldToString(header.data() + qwk::kSubject, qwk::kNameWidth)));
+  base.SetDateText(FieldText(header, qwk::kDate, qwk::kDateWidth));
+  base.SetTimeText(FieldText(header, qwk::kTime, qwk::kTimeWidth));
+  if (echo) {
+    base.AppendLine("\x01PID: Brim");
+    base.AppendLine(MsgIdLine(door, primary, random));
+  }
+  bool atLineStart = true;
+  if (!AppendTextBlocks(base, reply, textBlocks, atLineStart)) return Outcome::Stop;
+  if (header[kOriginFlag] == '*') {
+    // Readers pad the last block with blanks after its line end; the origin
+    // line must still begin a line, with the address in parentheses.
+    if (!atLineStart) base.AppendChar(kCr);
+    base.AppendLine(" * Origin: " + AreaOrigin(door, area) + " (" + util::AddressText(primary) +
+                    ")");
+  }
+  base.AppendChar(kCr);
+  ReportPosted(door, header, area, base.CommitMessage());
+  return Outcome::Next;
+}
+
+std::string UnarchiveArguments(const Door& door, const std::string& packet) {
+  switch (door.user.archiver & 0xFF) {
+    case archiver::kLha: return " e /m " + packet;
+    case archiver::kRar: return " e " + packet;
+    case archiver::kArj: return " e " + packet + " -y";
+    default: return "-o " + packet;
+  }
+}
+
+// The name as it stands in the directory: unarchivers on Linux open names
+// exactly, and the caller's program chose the letter case.
+std::string NameOnDisk(Door& door, const std::string& name) {
+  const std::string host = door.os.fs.HostPath(name);
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+void NoMessageFile(Door& door) {
+  LogLine(door, "Can't find uploaded message !!");
+  PrintLine(door, "No message file in package!!");
+  PressAnyKey(door);
+}
+
+}  // namespace
+
+bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random) {
+  ReplyFile reply(door, file);
+  QwkBlock block;
+  reply.Read(block);  // the reader's identification
+  while (!reply.AtEnd()) {
+    if (!reply.Read(block)) block.fill(' ');
+    const int32_t area = util::StrToInt(NonBlank(block, qwk::kNumber, qwk::kNumberWidth));
+    if (area < 1 || area > AreaCount(door)) {
+      LogLine(door, "Error  converting  Board  number");
+      LogLine(door, "Base Number was " + util::IntToStr(area));
+      return false;
+    }
+    // Without a sound count the next reply cannot be found.
+    const std::string countText = NonBlank(block, qwk::kBlocks, qwk::kBlocksWidth);
+    int16_t blocks = 0;
+    if (!util::ParseInt16(countText, blocks) || blocks < 1 ||
+        static_cast<uint64_t>(blocks - 1) > reply.WholeBlocksLeft()) {
+      LogLine(door, "Bad block count " + countText + " in reply to base " + util::IntToStr(area));
+      break;
+    }
+    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random) ==
+        Outcome::Stop)
+      break;
+  }
+  CloseAndDispose(door.open.currentBase);
+  return true;
+}
+
+void ImportQwkReply(Door& door, ReplyRandom& random) {
+  ClearScreen(door);
+  NewLine(door);
+  NewLine(door);
+  const std::string replyName = util::Cut(door.params.rootName + ".rep", kFileNameWidth);
+  const std::string messageName = util::Cut(door.params.rootName + ".msg", kFileNameWidth);
+  PrintLine(door, "Upload your REP File now.");
+  ReceiveFile(door, replyName);
+  if (!FileExists(door, replyName)) {
+    PrintLine(door, "I can't find Uploaded REP file !!!");
+    NewLine(door);
+    PressAnyKey(door);
+    return;
+  }
+  RunUnarchiver(door, UnarchiveArguments(door, NameOnDisk(door, replyName)));
+  if (!FileExists(door, messageName)) return NoMessageFile(door);
+  if (platform::IsSymbolicLink(door.os.fs, messageName)) {
+    DebugLine(door, messageName + " is a link, not read");
+    return NoMessageFile(door);
+  }
+  SharedFile file;
+  file.name = messageName;
+  if (!OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {
+    DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + messageName);
+    return NoMessageFile(door);
+  }
+  PostReplyMessages(door, file, random);
+  CloseQuiet(door, file);
+  EraseFile(door, replyName);
+  EraseFile(door, messageName);
+}
+
+}  // namespace brim

@@ -1,0 +1,37 @@
+// The QWK reply import: receives the caller's reply packet (rootName +
+// ".rep") into the current directory, the work directory, unpacks it and
+// posts every reply of its message file (rootName + ".msg") into the area
+// its conference field names.
+//
+// The message file is read one 128-byte block at a time, in the layout of
+// "messages.dat"; every count it holds is checked against the file's size
+// before use, so no input makes the door read past it or lose its place.
+// Each reply is committed at once: a reply that stops the import leaves the
+// earlier ones posted. A message file that is a symbolic link (an archive
+// can hold one) is never read, so a packet cannot make the door post the
+// contents of another file.
+//
+// The random source gives the random part of each message identifier's
+// seed; the caller owns it, so tests can fix it.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace brim {
+
+struct Door;
+struct SharedFile;
+
+using ReplyRandom = std::mt19937;
+
+// Receives, unpacks and posts; the reply packet and the message file are
+// deleted once the file was read. Nothing is posted when either is missing.
+void ImportQwkReply(Door& door, ReplyRandom& random);
+
+// Posts every reply of the open message file, from block 0 on. False when
+// a conference number outside the area table stopped the import (the area
+// open then stays open); otherwise the last area used is closed.
+bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random);
+
+}  // namespace brim

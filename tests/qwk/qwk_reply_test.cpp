@@ -1,0 +1,476 @@
+#include "qwk/qwk_reply.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "door/supervision.h"
+#include "support/packet_bbs.h"
+#include "support/qwk_reply_file.h"
+#include "transfer/archiving.h"
+
+namespace brim::test {
+namespace {
+
+using sample::attr::kAliases;
+using sample::attr::kEchomail;
+using sample::attr::kNetmail;
+using sample::attr::kPublic;
+using sample::attr::kRealNames;
+
+const std::string kPadding(122, ' ');  // after "Hello" and its line end
+
+// A BBS of Squish areas whose tag is their name, with the caller "Joe
+// Caller" (alias "Joe", level 10) in a local session at the work
+// directory. The unarchiver does nothing: a test puts the message file
+// where one would have left it.
+class QwkReplyTest : public PacketBbs {
+ protected:
+  void Area(const std::string& tag, uint16_t attributes, const std::string& access = "Normal") {
+    AddArea(tag, attributes, {});
+    areas.back().primary = {1, 234, 5, 0};
+    areas.back().origin = "Test origin";
+    areas.back().access = access;
+  }
+  void Ready() {
+    Load();
+    door.params.rootName = "BRIMTEST";
+    door.params.echoTossLog255 = t.dir / "echotoss.log";
+    door.transfer.unarchiverProgram = "/bin/true";
+    door.caller.timeLimit = 60;
+    door.rt.startTime = TimeOfDayNow(door);
+    door.rt.lastActivity = door.rt.startTime;
+  }
+  void Import(const std::vector<QwkReply>& replies) { ImportFile(QwkReplyFile(replies)); }
+  void ImportFile(const std::string& bytes) {
+    t.dir.Write("work/BRIMTEST.REP", "packet");
+    t.dir.Write("work/BRIMTEST.MSG", bytes);
+    Run();
+  }
+  void Run() {
+    t.console.PushKeys("   ");
+    ImportQwkReply(door, random);
+  }
+  std::vector<PostedMessage> Posted(int n) { return ReadPosted(door, "S" + areas[n - 1].path); }
+  std::string Tossed() { return t.dir.Exists("echotoss.log") ? t.dir.Read("echotoss.log") : ""; }
+  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
+  bool Logged(const std::string& text) { return ActivityLog().find("% " + text + "\r\n") != std::string::npos; }
+
+  ReplyRandom random{42};
+};
+
+QwkReply To(const std::string& conference, const std::string& text = "Hello\xE3") {
+  QwkReply r;
+  r.conference = conference;
+  r.text = text;
+  return r;
+}
+
+TEST_F(QwkReplyTest, TheConferenceFieldNamesTheAreaWhereverItsDigitsStand) {
+  for (int n = 1; n <= 12; ++n) Area("A" + std::to_string(n), kPublic | kRealNames);
+  Ready();
+  Import({To("12     "), To("  12"), To("1 2"), To("       "), To("1")});
+  EXPECT_EQ(Posted(12).size(), 3u);
+  EXPECT_TRUE(Posted(1).empty());  // after the blank field nothing is posted
+  EXPECT_TRUE(Logged("Error  converting  Board  number"));
+  EXPECT_TRUE(Logged("Base Number was 0"));
+  EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.MSG"));
+  EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.REP"));
+}
+
+TEST_F(QwkReplyTest, AConferenceBeyondTheTableStopsTheImport) {
+  Area("ONE", kPublic | kRealNames);
+  Area("TWO", kPublic | kRealNames);
+  Ready();
+  Import({To("1", "First\xE3"), To("3"), To("2")});
+  ASSERT_EQ(Posted(1).size(), 1u);
+  EXPECT_EQ(Posted(1)[0].text.substr(0, 6), "First\r");
+  EXPECT_TRUE(Posted(2).empty());
+  EXPECT_TRUE(Logged("Error  converting  Board  number"));
+  EXPECT_TRUE(Logged("Base Number was 3"));
+  EXPECT_EQ(Tossed(), "ONE\r\n");
+}
+
+TEST_F(QwkReplyTest, TextBlocksBecomeTheMessageText) {
+  Area("LOCAL", kPublic | kRealNames);
+  Ready();
+  struct Case {
+    const char* name;
+    std::string text, posted;
+  } cases[] = {
+      {"block count 1: no text", "", "\r"},
+      {"padding kept", "Hello\xE3", "Hello\r" + kPadding + "\r"},
+      {"NUL ends a block", std::string("Hi\xE3\0junk", 8), "Hi\r\r"},
+      {"two blocks", std::string(128, 'A') + "B\xE3" "C\xE3",
+       std::string(128, 'A') + "B\rC\r" + std::string(124, ' ') + "\r"},
+  };
+  std::vector<QwkReply> replies;
+  for (const Case& c : cases) replies.push_back(To("1", c.text));
+  Import(replies);
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), std::size(cases));
+  for (size_t i = 0; i < posted.size(); ++i) EXPECT_EQ(posted[i].text, cases[i].posted) << cases[i].name;
+}
+
+TEST_F(QwkReplyTest, EchomailGetsControlLinesTextAndOriginInThatOrder) {
+  Area("ECHO", kPublic | kEchomail | kAliases);
+  Area("LOCAL", kPublic | kRealNames);
+  Ready();
+  QwkReply withOrigin = To("1");
+  withOrigin.originFlag = '*';
+  withOrigin.reference = "17";
+  QwkReply plain = To("1");
+  plain.reference = "1x";
+  QwkReply local = To("2");
+  local.originFlag = '*';
+  Import({withOrigin, plain, local});
+
+  const auto echo = Posted(1);
+  ASSERT_EQ(echo.size(), 2u);
+  const std::string id = "\x01MSGID: 1:234/5 [0-9A-F]{8}\r";
+  EXPECT_TRUE(std::regex_match(
+      echo[0].text, std::regex("\x01PID: Brim\r" + id + "Hello\r" + kPadding +
+                               "\r \\* Origin: Test origin \\(1:234/5\\)\r\r")))
+      << echo[0].text;
+  EXPECT_TRUE(std::regex_match(echo[1].text,
+                               std::regex("\x01PID: Brim\r" + id + "Hello\r" + kPadding + "\r")))
+      << echo[1].text;
+  EXPECT_EQ(echo[0].replyTo, 17);
+  EXPECT_EQ(echo[1].replyTo, 0);
+  EXPECT_EQ(echo[0].orig, (NetAddress{1, 234, 5, 0}));
+  EXPECT_TRUE(echo[0].echoPending);
+  EXPECT_TRUE(echo[0].local);
+  EXPECT_FALSE(echo[0].isPrivate);
+  EXPECT_EQ(echo[0].from, "Joe");
+  EXPECT_EQ(echo[0].to, "All");
+  EXPECT_EQ(echo[0].subject, "Hi");
+  EXPECT_EQ(echo[0].date, "03-05-00");
+
+  const auto posted = Posted(2);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text, "Hello\r" + kPadding + "\r * Origin: Test origin (1:234/5)\r\r");
+}
+
+TEST_F(QwkReplyTest, TwoRepliesOfOneSecondGetDifferentIdentifiers) {
+  Area("ECHO", kPublic | kEchomail | kAliases);
+  Ready();
+  Import({To("1"), To("1")});
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), 2u);
+  const auto msgid = [](const std::string& text) { return text.substr(0, text.find('\r', 12)); };
+  EXPECT_NE(msgid(posted[0].text), msgid(posted[1].text));
+}
+
+TEST_F(QwkReplyTest, InternetMailIsPostedPrivate) {
+  Area("LOCAL", kPublic | kRealNames);
+  Ready();
+  QwkReply internet = To("1");
+  internet.to = "@INTERNET";
+  Import({internet, To("1")});
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_TRUE(posted[0].isPrivate);
+  EXPECT_TRUE(posted[0].local);
+  EXPECT_EQ(posted[0].to, "@INTERNET");
+  EXPECT_FALSE(posted[1].isPrivate);
+  const std::string log = ActivityLog();
+  const size_t first = log.find("% QWK- Internet mail not yet available\r\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("Internet", first + 10), std::string::npos);
+}
+
+TEST_F(QwkReplyTest, TheFromNameFollowsTheAreaAndTheCaller) {
+  struct Case {
+    uint16_t attributes;
+    bool sysop;
+    const char* from;
+  } cases[] = {
+      {kEchomail | kRealNames, false, "Joe Caller"},
+      {kEchomail | kAliases, false, "Joe"},
+      {kNetmail | kRealNames, false, "Joe Caller"},
+      {kNetmail, false, "Joe"},
+      {kPublic | kRealNames, false, "Joe Caller"},
+      {kPublic | kAliases, false, "Joe"},
+      {kPublic, false, ""},
+      {kPublic, true, "Joe Caller"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) Area("A" + std::to_string(i + 1), cases[i].attributes);
+  Ready();
+  door.user.name = "  joe CALLER ";
+  door.user.alias = "jOE";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i + 1);
+    door.caller.securityLevel = cases[i].sysop ? 255 : 10;
+    Import({To(std::to_string(i + 1))});
+    const auto posted = Posted(static_cast<int>(i + 1));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].from, cases[i].from);
+  }
+}
+
+TEST_F(QwkReplyTest, AnAreaTheCallerMayNotUseIsSkippedWithItsBlocks) {
+  Area("OPEN", kPublic | kRealNames);
+  Area("STAFF", kPublic | kRealNames, "Sysop");
+  Ready();
+  Import({To("2", std::string(200, 'x')), To("1", "After\xE3")});
+  EXPECT_TRUE(Posted(2).empty());
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text.substr(0, 6), "After\r");
+  EXPECT_EQ(Tossed(), "OPEN\r\n");
+}
+
+TEST_F(QwkReplyTest, EveryPostedReplyIsShownLoggedAndTossed) {
+  Area("ONE", kPublic | kRealNames);
+  Area("ECHO", kPublic | kEchomail | kAliases);
+  Ready();
+  QwkReply second = To("2");
+  second.subject = "Re: Offline readers";
+  Import({To("1"), second});
+  EXPECT_TRUE(Shown("Posted on ONE"));
+  EXPECT_TRUE(Shown("Posted on ECHO"));
+  EXPECT_TRUE(Logged(" QWK Posted Hi" + std::string(23, ' ') + " on ONE"));
+  EXPECT_TRUE(Logged(" QWK Posted Re: Offline readers       on ECHO"));
+  EXPECT_EQ(Tossed(), "ONE\r\nECHO\r\n");
+}
+
+TEST_F(QwkReplyTest, ABlockCountThatCannotBeTrustedStopsTheImport) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  for (const char* count : {"abc", "0", "-2", "      ", "1 x", "9"}) {
+    SCOPED_TRACE(count);
+    const size_t before = Posted(1).size();
+    QwkReply bad = To("1", "Bad\xE3");
+    bad.blocks = count;
+    Import({To("1"), bad, To("1")});
+    EXPECT_EQ(Posted(1).size(), before + 1);
+    EXPECT_NE(ActivityLog().find("Bad block count"), std::string::npos);
+    EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.MSG"));
+  }
+}
+
+TEST_F(QwkReplyTest, AReplyTheBaseRefusesIsNotReportedAsPosted) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  fs.lockResult = platform::fserr::kLockViolation;
+  Import({To("1")});
+  fs.lockResult.reset();
+  EXPECT_TRUE(Posted(1).empty());
+  EXPECT_TRUE(Shown("Could not post on ONE"));
+  EXPECT_FALSE(Shown("Posted on"));
+  EXPECT_NE(ActivityLog().find(" QWK Post failed on ONE"), std::string::npos);
+  EXPECT_EQ(ActivityLog().find("QWK Posted"), std::string::npos);
+  EXPECT_EQ(Tossed(), "");
+}
+
+TEST_F(QwkReplyTest, WithoutAReplyPacketNothingIsImported) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("work/BRIMTEST.MSG", QwkReplyFile({To("1")}));
+  Run();
+  EXPECT_TRUE(Shown("Upload your REP File now."));
+  EXPECT_TRUE(Shown("I can't find Uploaded REP file !!!"));
+  EXPECT_TRUE(Shown("Press any key"));
+  EXPECT_TRUE(Posted(1).empty());
+  EXPECT_TRUE(t.dir.Exists("work/BRIMTEST.MSG"));
+}
+
+TEST_F(QwkReplyTest, APacketWithoutAMessageFileIsKept) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("work/BRIMTEST.REP", "packet");
+  Run();
+  EXPECT_TRUE(Shown("No message file in package!!"));
+  EXPECT_TRUE(Logged("Can't find uploaded message !!"));
+  EXPECT_TRUE(t.dir.Exists("work/BRIMTEST.REP"));
+}
+
+TEST_F(QwkReplyTest, AMessageFileThatIsALinkIsNotRead) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  // Another node's reply, or any file the door can read.
+  t.dir.Write("elsewhere.msg", QwkReplyFile({To("1")}));
+  t.dir.Write("work/BRIMTEST.REP", "packet");
+  ASSERT_EQ(symlink("../elsewhere.msg", (t.dir / "work/BRIMTEST.MSG").c_str()), 0);
+  Run();
+  EXPECT_TRUE(Posted(1).empty());
+  EXPECT_TRUE(Shown("No message file in package!!"));
+  EXPECT_TRUE(t.dir.Exists("elsewhere.msg"));
+}
+
+// Damaged message files: cut anywhere, bytes flipped anywhere. The import
+// must neither crash nor read out of bounds (the sanitizer build checks),
+// and can post no more replies than the file has headers.
+TEST_F(QwkReplyTest, DamagedMessageFilesNeverCrashTheImport) {
+  Area("ONE", kPublic | kRealNames);
+  Area("ECHO", kPublic | kEchomail | kAliases);
+  Ready();
+  QwkReply echo = To("2", std::string(300, 'e') + "\xE3");
+  echo.originFlag = '*';
+  const std::string good = QwkReplyFile({To("1"), echo, To("1", ""), To("2")});
+  std::mt19937 rng(20240611);
+  size_t total = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::string file = good;
+    if (round % 3 == 0) file.resize(std::uniform_int_distribution<size_t>(0, file.size())(rng));
+    const int flips = std::uniform_int_distribution<int>(0, 8)(rng);
+    for (int i = 0; i < flips && !file.empty(); ++i) {
+      const size_t at = std::uniform_int_distribution<size_t>(0, file.size() - 1)(rng);
+      file[at] = static_cast<char>(rng() & 0xFF);
+    }
+    ImportFile(file);
+    const size_t now = Posted(1).size() + Posted(2).size();
+    EXPECT_LE(now - total, 4u);
+    total = now;
+  }
+}
+
+// --- real unarchivers over hostile packets ---------------------------------
+
+uint32_t Crc32(const std::string& s) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+uint16_t Crc16(const std::string& s) {
+  uint16_t crc = 0;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = static_cast<uint16_t>((crc >> 1) ^ (0xA001 & (0u - (crc & 1))));
+  }
+  return crc;
+}
+
+std::string Le(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+struct Member {
+  std::string name, data;
+  bool link = false;  // data is the link's target
+};
+
+// A zip archive of stored members, made by hand so that it can hold names
+// no archiver would write.
+std::string StoredZip(const std::vector<Member>& members) {
+  std::string local, central;
+  for (const Member& m : members) {
+    const std::string common = Le(20, 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0x21, 2) +
+                               Le(Crc32(m.data), 4) + Le(static_cast<uint32_t>(m.data.size()), 4) +
+                               Le(static_cast<uint32_t>(m.data.size()), 4) +
+                               Le(static_cast<uint32_t>(m.name.size()), 2) + Le(0, 2);
+    const uint32_t mode = m.link ? 0120777 : 0100644;
+    central += Le(0x02014b50, 4) + Le(0x0314, 2) + common + Le(0, 2) + Le(0, 2) + Le(0, 2) +
+               Le(mode << 16, 4) + Le(static_cast<uint32_t>(local.size()), 4) + m.name;
+    local += Le(0x04034b50, 4) + common + m.name + m.data;
+  }
+  return local + central + Le(0x06054b50, 4) + Le(0, 2) + Le(0, 2) +
+         Le(static_cast<uint32_t>(members.size()), 2) + Le(static_cast<uint32_t>(members.size()), 2) +
+         Le(static_cast<uint32_t>(central.size()), 4) + Le(static_cast<uint32_t>(local.size()), 4) +
+         Le(0, 2);
+}
+
+// An Lha archive of stored members with level-0 headers, made by hand.
+std::string StoredLha(const std::vector<Member>& members) {
+  std::string out;
+  for (const Member& m : members) {
+    const std::string body = "-lh0-" + Le(static_cast<uint32_t>(m.data.size()), 4) +
+                             Le(static_cast<uint32_t>(m.data.size()), 4) + Le(0x5A210000, 4) +
+                             Le(0x20, 1) + Le(0, 1) + Le(static_cast<uint32_t>(m.name.size()), 1) +
+                             m.name + Le(Crc16(m.data), 2);
+    uint8_t sum = 0;
+    for (unsigned char c : body) sum = static_cast<uint8_t>(sum + c);
+    out += Le(static_cast<uint32_t>(body.size()), 1) + Le(sum, 1) + body + m.data;
+  }
+  return out + std::string(1, '\0');
+}
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The files below the test's directory, but for the work directory, the
+// message bases and the logs.
+std::string FilesOutsideWork(const TempDir& dir) {
+  std::string out;
+  const std::string command = "cd " + dir.path() +
+                              " && find . -path ./work -prune -o -path ./msg -prune -o -type f"
+                              " -print | grep -vi 'log$' | sort";
+  FILE* p = popen(command.c_str(), "r");
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+TEST_F(QwkReplyTest, UnarchiversKeepEveryMemberInsideTheWorkDirectory) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  const std::string reply = QwkReplyFile({To("1")});
+  // Beside the test's directory, and inside it but outside the work directory.
+  const std::string escaped = "brim-escaped-" + std::to_string(getpid()) + ".msg";
+  const std::string escape = "../../" + escaped;
+  const std::string absolute = t.dir / "absolute.msg";
+  struct Case {
+    const char* program;
+    int32_t choice;
+    std::string archive;
+    size_t posted;  // the message file lands flat in the work directory
+  } cases[] = {
+      {"unzip", archiver::kZip,
+       StoredZip({{"BRIMTEST.MSG", reply}, {escape, "x"}, {"sub/../../up.msg", "x"}}), 1},
+      {"unzip", archiver::kZip, StoredZip({{"../BRIMTEST.MSG", reply}, {absolute, "x"}}), 1},
+      {"lhasa", archiver::kLha,
+       StoredLha({{"../BRIMTEST.MSG", reply}, {escape, "x"}, {absolute, "x"}}), 1},
+      // A link in the packet, to a file the door could read.
+      {"unzip", archiver::kZip, StoredZip({{"BRIMTEST.MSG", "../elsewhere.msg", true}}), 0},
+  };
+  t.dir.Write("elsewhere.msg", reply);
+  const std::string before = FilesOutsideWork(t.dir);
+  size_t expected = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + std::to_string(expected));
+    if (!Installed(c.program)) GTEST_SKIP() << c.program << " missing";
+    door.user.archiver = c.choice;
+    door.transfer.unarchiverProgram =
+        c.choice == archiver::kLha ? std::string(BRIM_SOURCE_DIR) + "/tools/brim-lha" : "/usr/bin/unzip";
+    t.dir.Write("work/brimtest.rep", c.archive);  // the caller's spelling
+    Run();
+    expected += c.posted;
+    EXPECT_EQ(Posted(1).size(), expected);
+    EXPECT_EQ(FilesOutsideWork(t.dir), before);
+    EXPECT_FALSE(t.dir.Exists("../" + escaped));
+    EXPECT_EQ(t.dir.Read("elsewhere.msg"), reply);
+  }
+}
+
+TEST_F(QwkReplyTest, ArjExtractsWithoutPaths) {
+  if (!Installed("arj")) GTEST_SKIP() << "arj missing";
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.MakeDir("src");
+  t.dir.MakeDir("src/sub");
+  t.dir.Write("src/sub/BRIMTEST.MSG", QwkReplyFile({To("1")}));
+  ASSERT_EQ(std::system(("cd " + (t.dir / "src") + " && arj a ../work/BRIMTEST.REP sub/BRIMTEST.MSG >/dev/null").c_str()), 0);
+  door.user.archiver = archiver::kArj;
+  door.transfer.unarchiverProgram = "/usr/bin/arj";
+  Run();
+  EXPECT_EQ(Posted(1).size(), 1u);
+  EXPECT_FALSE(t.dir.Exists("work/sub"));
+}
+
+}  // namespace
+}  // namespace brim::test

@@ -1,0 +1,137 @@
+#include "session/upload_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "door/supervision.h"
+#include "session/debug_trace.h"
+#include "session/session_flow.h"
+#include "support/packet_bbs.h"
+#include "support/qwk_reply_file.h"
+
+namespace brim::test {
+
+namespace {
+
+using sample::attr::kPublic;
+using sample::attr::kRealNames;
+
+QwkReply Saying(const std::string& text) {
+  QwkReply r;
+  r.text = text + "\xE3";
+  return r;
+}
+
+// One local area; QWK format; the caller's transfer driver and unarchiver
+// are scripts that a test writes, and the activity log is read back.
+class UploadTest : public PacketBbs {
+ protected:
+  void SetUp() override {
+    AddArea("ONE", kPublic | kRealNames, {});
+    Load();
+    door.params.rootName = "BRIMTEST";
+    door.params.echoTossLog255 = t.dir / "echotoss.log";
+    door.session.packetType = PacketType::Qwk;
+    door.session.startDir = t.dir.path();
+    door.caller.timeLimit = 60;
+    door.rt.startTime = TimeOfDayNow(door);
+    door.rt.lastActivity = door.rt.startTime;
+    // The "unarchiver" leaves the reply the test prepared.
+    t.dir.Write("fresh.msg", QwkReplyFile({Saying("Fresh")}));
+    door.transfer.unarchiverProgram = Script("unarchiver", "cp " + (t.dir / "fresh.msg") + " BRIMTEST.MSG");
+    door.config.Protodriver = Script("driver", "exit 1");
+  }
+
+  std::string Script(const std::string& name, const std::string& body) {
+    t.dir.Write(name, "#!/bin/sh\n" + body + "\n");
+    chmod((t.dir / name).c_str(), 0755);
+    return t.dir / name;
+  }
+  std::vector<PostedMessage> Posted() { return ReadPosted(door, "S" + areas[0].path); }
+  // Whether these lines stand in the activity log, in this order.
+  bool LoggedInOrder(const std::vector<std::string>& lines) {
+    const std::string log = ActivityLog();
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      at = log.find("% " + line + "\r\n", at);
+      if (at == std::string::npos) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
+  // What a download left, and an old message file that must not be taken.
+  for (const char* name : {"messages.dat", "control.dat", "BRIMTEST.QWK"})
+    t.dir.Write(std::string("work/") + name, "old");
+  t.dir.Write("work/BRIMTEST.MSG", QwkReplyFile({Saying("Stale")}));
+  t.dir.Write("sent.rep", "packet");
+  door.config.Protodriver = Script("driver", "cp " + (t.dir / "sent.rep") + " BRIMTEST.REP");
+  SocketPair& c = ConnectCaller();
+  ASSERT_EQ(door.os.fs.ChangeDir(t.dir.path()), 0);
+
+  UploadCommand(door);
+  const std::string seen = c.Receive();
+  EXPECT_NE(seen.find("Upload your REP File now."), std::string::npos);
+  EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
+  const auto posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text.substr(0, 6), "Fresh\r");
+  for (const char* name : {"messages.dat", "control.dat", "BRIMTEST.QWK", "BRIMTEST.REP", "BRIMTEST.MSG"})
+    EXPECT_FALSE(t.dir.Exists(std::string("work/") + name)) << name;
+  EXPECT_TRUE(LoggedInOrder({"Cleaning work directory", "Uploaded BRIMTEST.rep", " QWK Posted Hi" + std::string(23, ' ') + " on ONE"}));
+  EXPECT_EQ(door.os.fs.CurrentDir(), t.dir / "work");
+}
+
+TEST_F(UploadTest, TheUploadIsLoggedEvenWhenTheCallerCancels) {
+  SocketPair& c = ConnectCaller();
+  c.Send(" ");  // for "Press any key"
+  UploadCommand(door);
+  const std::string seen = c.Receive();
+  EXPECT_NE(seen.find("I can't find Uploaded REP file !!!"), std::string::npos);
+  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep", "Error Receiving BRIMTEST.rep"}));
+  EXPECT_TRUE(Posted().empty());
+}
+
+TEST_F(UploadTest, ALocalSessionImportsThePacketTheSysopPutInTheWorkDirectory) {
+  if (std::system("command -v 7zz >/dev/null && command -v unzip >/dev/null") != 0)
+    GTEST_SKIP() << "7zz or unzip missing";
+  t.dir.Write("work/keep.txt", "the sysop's");
+  t.dir.Write("work/BRIMTEST.MSG", QwkReplyFile({Saying("By hand")}));
+  ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip BRIMTEST.REP BRIMTEST.MSG >/dev/null && rm BRIMTEST.MSG").c_str()), 0);
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  UploadCommand(door);
+  const auto posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text.substr(0, 8), "By hand\r");
+  EXPECT_TRUE(t.dir.Exists("work/keep.txt"));
+  EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.REP"));
+  EXPECT_EQ(ActivityLog().find("Cleaning work directory"), std::string::npos);
+}
+
+TEST_F(UploadTest, AWorkDirectoryThatCannotBeEnteredReceivesNothing) {
+  door.config.Debug = true;
+  ASSERT_EQ(door.os.fs.ChangeDir(t.dir.path()), 0);
+  OpenDebugTrace(door);
+  door.session.workDir = t.dir / "nowhere";
+  UploadCommand(door);
+  CloseDebugTrace(door);
+  EXPECT_NE(t.dir.Read("debug.txt").find("Error changing to work dir.\r\n"), std::string::npos);
+  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep"}));
+  EXPECT_EQ(Screen().find("Upload your REP File now."), std::string::npos);
+}
+
+TEST_F(UploadTest, TheMainMenuUTakesBlueWaveRepliesNotYet) {
+  door.session.packetType = PacketType::BlueWave;
+  t.console.PushKeys(" ");
+  RunMainCommand(door, 'U');
+  EXPECT_NE(Screen().find("BlueWave replies are not available yet."), std::string::npos);
+  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.new"}));
+  EXPECT_TRUE(Posted().empty());
+}
+
+}  // namespace
+}  // namespace brim::test
