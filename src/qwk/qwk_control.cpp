@@ -8,6 +8,7 @@
 #include "bbs/area_table.h"
 #include "msgbase/file_access.h"
 #include "qwk/qwk_writer.h"
+#include "session/build_info.h"
 #include "session/door_context.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -63,7 +64,7 @@ std::vector<std::string> ControlLines(Door& door, int32_t packed) {
 
 std::vector<std::string> DoorIdLines(const Door& door) {
   return {"DOOR = BRIM",
-          std::string("VERSION = ") + qwk::kVersion,
+          std::string("VERSION = ") + kDoorVersion,
           "SYSTEM = " + door.runtime.bbsName,
           "CONTROLNAME = QWKMAIL",
           "CONTROLTYPE = ADD",

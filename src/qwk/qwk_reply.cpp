@@ -11,10 +11,10 @@
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
-#include "platform/file_links.h"
 #include "qwk/qwk_records.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/reply_import.h"
 #include "transfer/archiving.h"
 #include "transfer/external_programs.h"
 #include "transfer/protocol.h"
@@ -26,8 +26,7 @@ namespace brim {
 namespace {
 
 constexpr size_t kFileNameWidth = 80;
-constexpr size_t kNameWidth = 35;  // From and To of a posted reply
-constexpr size_t kSeedWidth = 25;
+constexpr size_t kNameWidth = 35;  // the To name of a posted reply
 // Reply header fields the packet writer has no use for.
 constexpr size_t kReference = 108, kReferenceWidth = 8;
 constexpr size_t kOriginFlag = 127;
@@ -87,30 +86,9 @@ int32_t ReferenceNumber(const QwkBlock& header) {
 
 // None in a local area that takes neither real names nor aliases.
 std::optional<std::string> FromName(const Door& door, int area) {
-  const UserSettings& u = door.user;
-  std::string name;
   if (AreaIsEchomail(door, area) || AreaIsNetmail(door, area))
-    name = AreaUsesRealNames(door, area) ? u.name : u.alias;
-  else if (AreaUsesRealNames(door, area))
-    name = u.name;
-  else if (AreaUsesAliases(door, area))
-    name = u.alias;
-  else
-    return std::nullopt;
-  return util::Cut(util::ProperCase(util::TrimBlanks(name)), kNameWidth);
-}
-
-std::string TwoDigits(uint16_t n) { return util::PadLeft(util::IntToStr(n), 2, '0'); }
-
-// A random number and the time tell two replies of one second apart.
-std::string MsgIdLine(Door& door, const NetAddress& address, ReplyRandom& random) {
-  std::uniform_int_distribution<int> pick(0, 999);
-  const platform::ClockReading now = door.os.clock.Now();
-  const std::string seed = util::IntToStr(pick(random)) + TwoDigits(now.hour) + ":" +
-                           TwoDigits(now.minute) + ":" + TwoDigits(now.second) +
-                           util::DateString(now, '-') + util::AddressText(address);
-  return "\x01MSGID: " + util::AddressText(address) + " " +
-         util::HexText(util::IdentifierSerial(util::Cut(seed, kSeedWidth)));
+    return PostingName(AreaUsesRealNames(door, area) ? door.user.name : door.user.alias);
+  return RealOrAliasName(door, area);
 }
 
 // A text block's bytes up to its first NUL, with the reader's line ends
@@ -136,20 +114,6 @@ bool AppendTextBlocks(MessageBase& base, ReplyFile& reply, uint32_t count, bool&
     if (!piece.empty()) atLineStart = static_cast<uint8_t>(piece.back()) == kCr;
   }
   return true;
-}
-
-void ReportPosted(Door& door, const QwkBlock& header, int area, uint16_t commitError) {
-  const std::string& tag = door.open.areaTag;
-  NewLine(door);
-  // A reply the base refused is not claimed as posted, nor tossed.
-  if (commitError != 0) {
-    PrintLine(door, "Could not post on " + tag);
-    LogLine(door, " QWK Post failed on " + tag + ", error " + util::IntToStr(commitError));
-    return;
-  }
-  PrintLine(door, "Posted on " + tag);
-  LogLine(door, " QWK Posted " + FieldText(header, qwk::kSubject, qwk::kNameWidth) + " on " + tag);
-  RecordEchoToss(door, area);
 }
 
 // One reply whose conference and block count were checked.
@@ -188,7 +152,8 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
   base.SetTimeText(FieldText(header, qwk::kTime, qwk::kTimeWidth));
   if (echo) {
     base.AppendLine("\x01PID: Brim");
-    base.AppendLine(MsgIdLine(door, primary, random));
+    const std::string address = util::AddressText(primary);
+    base.AppendLine(MsgIdLine(address, IdentifierSeed(door, random) + address));
   }
   bool atLineStart = true;
   if (!AppendTextBlocks(base, reply, textBlocks, atLineStart)) return Outcome::Stop;
@@ -200,7 +165,10 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
                     ")");
   }
   base.AppendChar(kCr);
-  ReportPosted(door, header, area, base.CommitMessage());
+  const uint16_t committed = base.CommitMessage();
+  ReportPosting(door, area, committed, "QWK",
+                " QWK Posted " + FieldText(header, qwk::kSubject, qwk::kNameWidth) + " on " +
+                    door.open.areaTag);
   return Outcome::Next;
 }
 
@@ -211,14 +179,6 @@ std::string UnarchiveArguments(const Door& door, const std::string& packet) {
     case archiver::kArj: return " e " + packet + " -y";
     default: return "-o " + packet;
   }
-}
-
-// The name as it stands in the directory: unarchivers on Linux open names
-// exactly, and the caller's program chose the letter case.
-std::string NameOnDisk(Door& door, const std::string& name) {
-  const std::string host = door.os.fs.HostPath(name);
-  const size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
 void NoMessageFile(Door& door) {
@@ -272,11 +232,7 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
     return;
   }
   RunUnarchiver(door, UnarchiveArguments(door, NameOnDisk(door, replyName)));
-  if (!FileExists(door, messageName)) return NoMessageFile(door);
-  if (platform::IsSymbolicLink(door.os.fs, messageName)) {
-    DebugLine(door, messageName + " is a link, not read");
-    return NoMessageFile(door);
-  }
+  if (!ReplyFileReadable(door, messageName)) return NoMessageFile(door);
   SharedFile file;
   file.name = messageName;
   if (!OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {

@@ -10,20 +10,16 @@
 // earlier ones posted. A message file that is a symbolic link (an archive
 // can hold one) is never read, so a packet cannot make the door post the
 // contents of another file.
-//
-// The random source gives the random part of each message identifier's
-// seed; the caller owns it, so tests can fix it.
 #pragma once
 
 #include <cstdint>
-#include <random>
+
+#include "session/reply_import.h"
 
 namespace brim {
 
 struct Door;
 struct SharedFile;
-
-using ReplyRandom = std::mt19937;
 
 // Receives, unpacks and posts; the reply packet and the message file are
 // deleted once the file was read. Nothing is posted when either is missing.

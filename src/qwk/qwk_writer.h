@@ -27,7 +27,6 @@ inline constexpr char kMessagesFile[] = "messages.dat";
 inline constexpr char kControlFile[] = "control.dat";
 inline constexpr char kDoorIdFile[] = "door.id";
 inline constexpr char kListFile[] = "qwklist";
-inline constexpr char kVersion[] = "1.00 Beta - OS/2";
 }  // namespace qwk
 
 struct QwkPacket {

@@ -30,7 +30,6 @@ namespace {
 
 constexpr size_t kStatusWidth = 30;
 constexpr size_t kPacketNameWidth = 80;
-constexpr char kVersion[] = "1.00 Beta - OS/2";
 
 std::string Num(int64_t n) { return util::IntToStr(n); }
 
@@ -70,7 +69,7 @@ void StartUp(Door& door) {
     door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
     OpenDebugTrace(door);
   }
-  DebugLine(door, std::string("BRIM for ") + "OS/2" + " V" + kVersion + " compiled " +
+  DebugLine(door, std::string("BRIM for ") + "OS/2" + " V" + kDoorVersion + " compiled " +
                       BuildTools() + " on " + BuildDate());
   DebugLine(door, "--------");
   DebugLine(door, "initdoor");

@@ -1,0 +1,75 @@
+#include "session/reply_import.h"
+
+#include "bbs/area_table.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "msgbase/file_access.h"
+#include "platform/file_links.h"
+#include "session/debug_trace.h"
+#include "session/door_context.h"
+#include "util/date_format.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+constexpr size_t kNameWidth = 35;
+constexpr size_t kSeedWidth = 25;
+
+std::string TwoDigits(uint16_t n) { return util::PadLeft(util::IntToStr(n), 2, '0'); }
+
+}  // namespace
+
+std::string NameOnDisk(Door& door, const std::string& name) {
+  const std::string host = door.os.fs.HostPath(name);
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+bool ReplyFileReadable(Door& door, std::string_view name) {
+  if (!FileExists(door, name)) return false;
+  if (!platform::IsSymbolicLink(door.os.fs, name)) return true;
+  DebugLine(door, std::string(name) + " is a link, not read");
+  return false;
+}
+
+std::string PostingName(std::string_view name) {
+  return util::Cut(util::ProperCase(util::TrimBlanks(name)), kNameWidth);
+}
+
+std::optional<std::string> RealOrAliasName(const Door& door, int area) {
+  if (AreaUsesRealNames(door, area)) return PostingName(door.user.name);
+  if (AreaUsesAliases(door, area)) return PostingName(door.user.alias);
+  return std::nullopt;
+}
+
+std::string IdentifierSeed(Door& door, ReplyRandom& random) {
+  std::uniform_int_distribution<int> pick(0, 999);
+  const platform::ClockReading now = door.os.clock.Now();
+  return util::IntToStr(pick(random)) + TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" +
+         TwoDigits(now.second) + util::DateString(now, '-');
+}
+
+std::string MsgIdLine(std::string_view addressText, std::string_view seed) {
+  return "\x01MSGID: " + std::string(addressText) + " " +
+         util::HexText(util::IdentifierSerial(util::Cut(seed, kSeedWidth)));
+}
+
+bool ReportPosting(Door& door, int area, uint16_t commitError, std::string_view format,
+                   std::string_view postedLog) {
+  const std::string& tag = door.open.areaTag;
+  NewLine(door);
+  if (commitError != 0) {
+    PrintLine(door, "Could not post on " + tag);
+    LogLine(door, " " + std::string(format) + " Post failed on " + tag + ", error " +
+                      util::IntToStr(commitError));
+    return false;
+  }
+  PrintLine(door, "Posted on " + tag);
+  LogLine(door, postedLog);
+  RecordEchoToss(door, area);
+  return true;
+}
+
+}  // namespace brim

@@ -1,0 +1,53 @@
+// What the QWK and the Blue Wave reply imports do alike: finding the files
+// a caller's packet left in the work directory, choosing the name a reply is
+// posted under, the message identifier of a posted reply, and telling the
+// caller and the activity log how a commit went.
+//
+// The random source gives the random part of each identifier's seed; the
+// upload command owns it (seeded per upload), tests fix it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace brim {
+
+struct Door;
+
+using ReplyRandom = std::mt19937;
+
+// The name as it stands in the work directory: unarchivers on Linux open
+// names exactly, and the caller's program chose the letter case.
+std::string NameOnDisk(Door& door, const std::string& name);
+
+// True when the file exists and is no symbolic link. An archive can hold a
+// link where a file is expected; following it would let the caller post the
+// contents of any file the door can read. A link goes to the debug trace.
+bool ReplyFileReadable(Door& door, std::string_view name);
+
+// In an area with real names the caller's name, else in an area with
+// aliases the alias (both tests hold for the sysop); none otherwise. The
+// name is trimmed, in proper case and cut to 35.
+std::optional<std::string> RealOrAliasName(const Door& door, int area);
+// A settings name as a reply carries it: trimmed, proper case, cut to 35.
+std::string PostingName(std::string_view name);
+
+// A random number from 0 to 999, the time as HH:MM:SS and the date as
+// MM-DD-YY: two replies of one second still differ.
+std::string IdentifierSeed(Door& door, ReplyRandom& random);
+// The byte 0x01, "MSGID: ", the address text, a blank and the identifier
+// serial of the seed (cut to 25) in eight hexadecimal digits.
+std::string MsgIdLine(std::string_view addressText, std::string_view seed);
+
+// After CommitMessage: a new line, then either "Posted on " + the area's tag
+// (with `postedLog` in the activity log and an echo toss for the area), or,
+// when the base refused the message, "Could not post on " + tag and
+// " <format> Post failed on <tag>, error <n>" in the log. A refused reply
+// is neither claimed as posted nor tossed. True when posted.
+bool ReportPosting(Door& door, int area, uint16_t commitError, std::string_view format,
+                   std::string_view postedLog);
+
+}  // namespace brim
