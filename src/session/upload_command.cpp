@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/caller_io.h"
+#include "bluewave/bluewave_reply.h"
 #include "door/logs.h"
 #include "qwk/qwk_reply.h"
 #include "session/debug_trace.h"
@@ -24,15 +24,6 @@ uint32_t RandomSeed(Door& door) {
   return moment ^ (uint32_t{door.caller.node} << 24);
 }
 
-void BlueWaveNotAvailable(Door& door) {
-  DebugLine(door, "no reply import for BlueWave");
-  ClearScreen(door);
-  NewLine(door);
-  NewLine(door);
-  PrintLine(door, "BlueWave replies are not available yet.");
-  PressAnyKey(door);
-}
-
 }  // namespace
 
 void UploadCommand(Door& door) {
@@ -45,9 +36,11 @@ void UploadCommand(Door& door) {
     DebugLine(door, "Error changing to work dir.");
     return;
   }
-  if (blueWave) return BlueWaveNotAvailable(door);
   ReplyRandom random(RandomSeed(door));
-  ImportQwkReply(door, random);
+  if (blueWave)
+    ImportBlueWaveReply(door, random);
+  else
+    ImportQwkReply(door, random);
 }
 
 }  // namespace brim

@@ -1,0 +1,276 @@
+#include "bluewave/bluewave_reply.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bbs/access_check.h"
+#include "bbs/area_table.h"
+#include "bluewave/bluewave_records.h"
+#include "bluewave/bluewave_reply_records.h"
+#include "bluewave/bluewave_reply_text.h"
+#include "door/caller_io.h"
+#include "door/logs.h"
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+#include "msgbase/open_area.h"
+#include "session/build_info.h"
+#include "session/debug_trace.h"
+#include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "transfer/external_programs.h"
+#include "transfer/protocol.h"
+#include "util/date_format.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+constexpr size_t kTraceWidth = 50;
+constexpr uint8_t kCr = 0x0D;
+// The system's number for a read that met the end of the file.
+constexpr uint16_t kReadPastEnd = 38;
+constexpr char kPidLine[] = "\x01PID: BRIM ";
+constexpr char kOwnTear[] = "--- BRIM  ";
+
+// What the control file's header tells about all of its replies.
+struct ReplyForm {
+  bool newer = true;
+  std::string tearText;  // the reader's; empty: the door's own tear line
+};
+
+std::string PacketFile(const Door& door, std::string_view extension) {
+  return door.params.rootName + std::string(extension);
+}
+
+std::string TwoDigits(uint16_t n) { return util::PadLeft(util::IntToStr(n), 2, '0'); }
+
+// The first area, in area-number order, whose tag is the reply's tag; 0
+// when none is. Division markers carry no tag and match nothing.
+int FindArea(Door& door, std::string_view tag) {
+  const std::string wanted = util::UpperCase(util::TrimBlanks(tag));
+  for (int n = 1; n <= AreaCount(door); ++n) {
+    const std::string candidate = AreaTag(door, n);
+    DebugLine(door, "echotag is " + candidate);
+    if (!wanted.empty() && !AreaIsDivision(door, n) && util::UpperCase(candidate) == wanted)
+      return n;
+  }
+  return 0;
+}
+
+void SetWritten(MessageBase& base, int32_t seconds) {
+  const util::DateTime t = util::UnixToDateTime(seconds);
+  base.SetDateText(TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year % 100));
+  base.SetTimeText(TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second));
+}
+
+void AddressNetmail(MessageBase& base, const ReplyRecord& r) {
+  const uint16_t net = r.netmailAttributes;
+  if (net & bw::netflag::kCrash) base.MarkCrash(true);
+  if (net & bw::netflag::kKillSent) base.MarkKillSent(true);
+  if (net & bw::netflag::kHold) base.MarkCrash(false);
+  if (net & bw::netflag::kImmediate) base.MarkCrash(true);
+  base.SetDestAddress(r.dest);
+}
+
+// An area without a secondary address has all four numbers 0; that is no
+// address to show.
+std::string OriginLine(Door& door, int area) {
+  const AreaEntry& entry = door.areas.entries[static_cast<size_t>(area) - 1];
+  std::string origin = AreaOrigin(door, area);
+  if (origin.empty()) origin = door.params.systemName;
+  const std::string primary = util::AddressText(entry.primaryAddress);
+  const std::string second = util::AddressText(entry.secondaryAddress);
+  DebugLine(door, "primary add " + util::Cut(primary, kTraceWidth));
+  DebugLine(door, "second add " + util::Cut(second, kTraceWidth));
+  std::string address = primary;
+  if (second != primary && entry.secondaryAddress != NetAddress{}) address += " " + second;
+  const std::string line = " * Origin: " + origin + " (" + address + ")";
+  DebugLine(door, line);
+  return line;
+}
+
+void AppendText(Door& door, MessageBase& base, const std::string& name) {
+  if (AppendReplyText(door, base, name)) return;
+  LogLine(door, "BW UPLOAD " + name + " *** missing ***");
+  DebugLine(door, "bw upload file " + name + "missing");
+}
+
+void PostReply(Door& door, const ReplyRecord& r, const ReplyForm& form, ReplyRandom& random) {
+  const int area = FindArea(door, r.tag);
+  if (area == 0) {
+    LogLine(door, "Error  converting  Board  number -1");
+    LogLine(door, "! B/W ERROR: Couldn't match " + util::UpperCase(r.tag));
+    return;
+  }
+  if (!CheckAreaAccess(door, door.user.level, area) || !door.open.currentBase) {
+    CloseAndDispose(door.open.currentBase);
+    return;
+  }
+  // Decided before the message is begun, so that a skipped reply leaves
+  // nothing half-written in the base.
+  const std::optional<std::string> from = RealOrAliasName(door, area);
+  if (!from) {
+    LogLine(door, "Neither REAL nor ALIAS set in area # " + util::IntToStr(area));
+    CloseAndDispose(door.open.currentBase);
+    return;
+  }
+  MessageBase& base = *door.open.currentBase;
+  const NetAddress primary = door.areas.entries[static_cast<size_t>(area) - 1].primaryAddress;
+  const bool netmail = AreaIsNetmail(door, area);
+  const bool mail = netmail || AreaIsEchomail(door, area);
+  base.BeginNewMessage();
+  base.MarkLocal(true);
+  if (mail) {
+    base.SetMailKind(netmail ? kMailNetmail : 1);
+    base.SetEchoPending(true);
+    if (form.newer) base.SetReplyTo(r.replyTo);
+    base.SetOrigAddress(primary);
+  } else {
+    base.SetMailKind(0);
+  }
+  base.MarkPrivate((r.attributes & bw::replyattr::kPrivate) != 0 && AreaAllowsPrivate(door, area));
+  if ((r.attributes & bw::replyattr::kNetmail) != 0 && netmail) {
+    AddressNetmail(base, r);
+  } else {
+    base.MarkKillSent(false);
+    base.MarkReceived(false);
+  }
+  base.SetFromName(*from);
+  if (!r.to.empty()) base.SetToName(r.to);
+  base.SetSubject(util::TrimBlanks(r.subject));
+  SetWritten(base, r.written);
+  if (mail) {
+    base.AppendLine(kPidLine);
+    base.AppendLine(MsgIdLine(util::AddressTextNoPoint(primary), IdentifierSeed(door, random)));
+  }
+  AppendText(door, base, r.textFile);
+  if (form.newer)
+    base.AppendLine(form.tearText.empty() ? std::string(kOwnTear) + kDoorVersion
+                                          : "--- " + form.tearText);
+  base.AppendLine(OriginLine(door, area));
+  base.AppendChar(kCr);
+  const uint16_t committed = base.CommitMessage();
+  DebugLine(door, "Msg write error " + util::IntToStr(committed));
+  ReportPosting(door, area, committed, "B/W", "Posted message on " + door.open.areaTag);
+  CloseAndDispose(door.open.currentBase);
+}
+
+enum class Read { Whole, End, Failed };
+
+// One header or record; `error` tells why one could not be read whole.
+template <size_t N>
+Read ReadRecord(Door& door, SharedFile& file, std::array<uint8_t, N>& bytes, uint16_t& error) {
+  bytes.fill(0);
+  uint32_t got = 0;
+  const bool read = ReadShared(door, file, bytes, got);
+  if (read && got == N) return Read::Whole;
+  if (read && got == 0) return Read::End;
+  error = read ? kReadPastEnd : door.files.lastFileError;
+  return Read::Failed;
+}
+
+void TraceHeader(Door& door, const UplHeader& h) {
+  DebugLine(door, "readername " + util::Cut(h.readerName, kTraceWidth));
+  DebugLine(door, "loginname " + util::Cut(h.loginName, kTraceWidth));
+  DebugLine(door, "alias " + util::Cut(h.alias, kTraceWidth));
+  DebugLine(door, "tearline " + util::Cut(h.tearLine, kTraceWidth));
+}
+
+// Records follow until the end of the file. A record cut short, or one
+// that could not be read, is not posted: its missing bytes would be taken
+// from the reply before it.
+template <size_t N, typename Decode>
+void PostRecords(Door& door, SharedFile& file, const ReplyForm& form, Decode decode,
+                 ReplyRandom& random) {
+  std::array<uint8_t, N> bytes;
+  uint16_t error = 0;
+  while (true) {
+    const Read read = ReadRecord(door, file, bytes, error);
+    if (read == Read::End) return;
+    if (read == Read::Failed) {
+      DebugLine(door, form.newer ? "io error blockread uploadfile " + util::IntToStr(error)
+                                 : "io error blockread uploadfile");
+      return;
+    }
+    PostReply(door, decode(bytes), form, random);
+  }
+}
+
+std::string ExtractArguments(const Door& door, const std::string& packet) {
+  const DoorConfig& c = door.config;
+  switch (door.user.archiver & 0xFF) {
+    case archiver::kLha: return c.unlha + " " + packet;
+    case archiver::kRar: return c.unrar + " " + packet;
+    case archiver::kArj: return c.unarj + " " + packet + " -y";
+    default: return c.zipunzip + " " + packet;
+  }
+}
+
+void NoControlFile(Door& door) {
+  LogLine(door, "Can't find uploaded UPL or UPI file");
+  PrintLine(door, "No UPL or UPI file in package!!");
+  PressAnyKey(door);
+}
+
+void Erase(Door& door, const std::string& name) {
+  if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
+}
+
+}  // namespace
+
+void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random) {
+  ReplyForm form;
+  form.newer = newer;
+  uint16_t error = 0;
+  if (newer) {
+    DebugLine(door, "handling new type of upload");
+    UplHeaderBytes header;
+    if (ReadRecord(door, control, header, error) != Read::Whole) return;
+    const UplHeader h = DecodeUplHeader(header);
+    TraceHeader(door, h);
+    form.tearText = h.tearLine;
+    PostRecords<bw::kUplRecordSize>(door, control, form, DecodeUplRecord, random);
+  } else {
+    DebugLine(door, "handling old type of upload");
+    std::array<uint8_t, bw::kUpiHeaderSize> header;
+    if (ReadRecord(door, control, header, error) != Read::Whole) return;
+    PostRecords<bw::kUpiRecordSize>(door, control, form, DecodeUpiRecord, random);
+  }
+}
+
+void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
+  ClearScreen(door);
+  NewLine(door);
+  NewLine(door);
+  const std::string packet = PacketFile(door, ".new");
+  PrintLine(door, "Start your upload of your NEW File.");
+  ReceiveFile(door, packet);
+  DebugLine(door, "in upload - directory is " + door.os.fs.CurrentDir());
+  if (!FileExists(door, packet)) {
+    PrintLine(door, "Can't find Uploaded NEW file !!!");
+    LogLine(door, "Can't find uploaded NEW file");
+    NewLine(door);
+    PressAnyKey(door);
+    return;
+  }
+  RunUnarchiver(door, ExtractArguments(door, NameOnDisk(door, packet)));
+  const std::string upl = PacketFile(door, ".upl"), upi = PacketFile(door, ".upi");
+  const bool older = ReplyFileReadable(door, upi);
+  if (!older && !ReplyFileReadable(door, upl)) return NoControlFile(door);
+  SharedFile control;
+  control.name = older ? upi : upl;
+  if (!OpenShared(door, control, 1, platform::kModeRead)) {
+    DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
+    return NoControlFile(door);
+  }
+  PostBlueWaveReplies(door, control, !older, random);
+  CloseQuiet(door, control);
+  Erase(door, packet);
+  Erase(door, control.name);
+  Erase(door, upi);
+}
+
+}  // namespace brim

@@ -1,0 +1,32 @@
+// The Blue Wave reply import: receives the caller's reply packet (rootName
+// + ".new") into the current directory, the work directory, unpacks it with
+// the caller's unarchiver and the configured extraction arguments, and
+// posts every reply of its control file into the area whose tag the reply
+// names: rootName + ".upi" (the older form) when there is one, else
+// rootName + ".upl" (the newer form).
+//
+// The control file is read one whole record at a time; a record cut short
+// ends the import unposted. Each reply is committed at once, so a later
+// failure leaves the earlier ones posted; a reply the message base refuses
+// is reported as such and not tossed. A control file or text file that is a
+// symbolic link is never read. A ".pdq" file in the packet (the reader's
+// offline settings) is left alone.
+#pragma once
+
+#include "session/reply_import.h"
+
+namespace brim {
+
+struct Door;
+struct SharedFile;
+
+// Receives, unpacks and posts; then deletes the packet and the control
+// files. Nothing is posted when the packet or both control files are
+// missing (the packet then stays).
+void ImportBlueWaveReply(Door& door, ReplyRandom& random);
+
+// Posts every reply of the open control file, read from its start, in the
+// newer form (`newer`) or the older one.
+void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random);
+
+}  // namespace brim
