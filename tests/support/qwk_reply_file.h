@@ -1,16 +1,12 @@
 // Builds QWK reply message files for tests, by the header layout alone
-// (offsets written out here, not taken from the door), and reads back what
-// the import posted into a message base.
+// (offsets written out here, not taken from the door).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
-#include "session/door_context.h"
+#include "support/posted_messages.h"
 
 namespace brim::test {
 
@@ -51,39 +47,6 @@ inline std::string QwkReplyFile(const std::vector<QwkReply>& replies) {
   std::string file = "BRIMTEST" + std::string(120, ' ');
   for (const QwkReply& r : replies) file += QwkReplyBlocks(r);
   return file;
-}
-
-struct PostedMessage {
-  std::string from, to, subject, date, text;
-  int32_t replyTo = 0;
-  NetAddress orig;
-  bool isPrivate = false, local = false, echoPending = false;
-};
-
-// Every message of a base ("S" + path for Squish, "F" + path for Fido).
-inline std::vector<PostedMessage> ReadPosted(Door& door, const std::string& identifier) {
-  std::vector<PostedMessage> out;
-  std::unique_ptr<MessageBase> base = OpenExistingBase(door, identifier);
-  if (!base) return out;
-  for (base->SeekFrom(1); base->AtMessage(); base->SeekNext()) {
-    base->ReadHeader();
-    PostedMessage m;
-    m.from = base->FromName();
-    m.to = base->ToName();
-    m.subject = base->Subject();
-    m.date = base->DateText();
-    m.replyTo = base->ReplyTo();
-    base->OrigAddress(m.orig);
-    m.isPrivate = base->TestPrivate();
-    m.local = base->TestLocal();
-    m.echoPending = base->TestEchoPending();
-    base->RewindText();
-    for (uint8_t c = base->NextTextChar(); !base->TextEnded(); c = base->NextTextChar())
-      m.text += static_cast<char>(c);
-    out.push_back(std::move(m));
-  }
-  CloseAndDispose(base);
-  return out;
 }
 
 }  // namespace brim::test
