@@ -1,6 +1,7 @@
 #include "bluewave/bluewave_reply.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -13,6 +14,7 @@
 #include "support/bluewave_reply_file.h"
 #include "support/packet_bbs.h"
 #include "support/posted_messages.h"
+#include "transfer/archiving.h"
 
 namespace brim::test {
 namespace {
@@ -482,6 +484,25 @@ TEST_F(BlueWaveReplyTest, ARecordCutShortEndsTheImportUnposted) {
   EXPECT_TRUE(Posted(2).empty());
   EXPECT_NE(trace.find("io error blockread uploadfile 38\r\n"), std::string::npos);
   EXPECT_NE(trace.find("io error blockread uploadfile\r\n"), std::string::npos);
+}
+
+TEST_F(BlueWaveReplyTest, TheUnarchiverGetsTheConfiguredExtractionArguments) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  door.config.zipunzip = "-o";
+  door.config.unlha = "e";
+  door.config.unrar = "e -y";
+  door.config.unarj = "x";
+  t.dir.Write("unarchiver", "#!/bin/sh\necho \"$*\" >> ../arguments\n");
+  ASSERT_EQ(chmod((t.dir / "unarchiver").c_str(), 0755), 0);
+  door.transfer.unarchiverProgram = t.dir / "unarchiver";
+  for (int32_t choice : {archiver::kZip, archiver::kLha, archiver::kRar, archiver::kArj}) {
+    door.user.archiver = choice;
+    Run();
+  }
+  // The packet keeps the caller's spelling.
+  EXPECT_EQ(t.dir.Read("arguments"),
+            "-o BRIMTEST.NEW\ne BRIMTEST.NEW\ne -y BRIMTEST.NEW\nx BRIMTEST.NEW -y\n");
 }
 
 // Damaged control files: cut anywhere, bytes flipped anywhere. The import

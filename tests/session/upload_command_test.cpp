@@ -9,6 +9,7 @@
 #include "door/supervision.h"
 #include "session/debug_trace.h"
 #include "session/session_flow.h"
+#include "support/bluewave_reply_file.h"
 #include "support/packet_bbs.h"
 #include "support/qwk_reply_file.h"
 
@@ -124,13 +125,25 @@ TEST_F(UploadTest, AWorkDirectoryThatCannotBeEnteredReceivesNothing) {
   EXPECT_EQ(Screen().find("Upload your REP File now."), std::string::npos);
 }
 
-TEST_F(UploadTest, TheMainMenuUTakesBlueWaveRepliesNotYet) {
+TEST_F(UploadTest, TheMainMenuUTakesBlueWaveRepliesWithTheConfiguredExtraction) {
+  if (std::system("command -v 7zz >/dev/null && command -v unzip >/dev/null") != 0)
+    GTEST_SKIP() << "7zz or unzip missing";
   door.session.packetType = PacketType::BlueWave;
-  t.console.PushKeys(" ");
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  door.config.zipunzip = "-o";
+  BwReply reply;
+  reply.textFile = "brimtest.001";
+  t.dir.Write("work/BRIMTEST.UPL", UplFile({reply}));
+  t.dir.Write("work/brimtest.001", "Blue\r\n");
+  ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip brimtest.new BRIMTEST.UPL brimtest.001 >/dev/null && rm BRIMTEST.UPL brimtest.001").c_str()), 0);
   RunMainCommand(door, 'U');
-  EXPECT_NE(Screen().find("BlueWave replies are not available yet."), std::string::npos);
-  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.new"}));
-  EXPECT_TRUE(Posted().empty());
+  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.new", "Posted message on ONE"}));
+  const auto posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text.substr(0, 5), "Blue\r");
+  EXPECT_FALSE(t.dir.Exists("work/brimtest.new"));
+  EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.UPL"));
+  EXPECT_EQ(Screen().find("not available"), std::string::npos);
 }
 
 }  // namespace
