@@ -2,146 +2,24 @@
 // replies: the caller's packet, a zip made by 7zz, goes over the line with
 // sz through the shipped driver script (the door runs rz), and the replies
 // appear in the sample's message bases with their lines.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <vector>
 
 #include "e2e_support.h"
-#include "sample_bbs/sample_bbs.h"
+#include "sample_board.h"
 #include "support/qwk_reply_file.h"
-#include "support/temp_dir.h"
 #include "support/test_door.h"
 
 namespace brim::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-// The sample BBS, entered through DOOR.SYS by "SYSOP" (level 100) on the
-// line of descriptor 1.
-class UploadBoard {
- public:
-  UploadBoard() : bbs(sample::DefaultSample(dir.path())) {
-    sample::WriteSampleBbs(bbs);
-    dir.Write("ini.os2", dir.Read("ini.os2") + "[general]\nDropType=3\n");
-    dir.Write("DOOR.SYS", "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nSYSOP\r\n"
-                          "Brimtown\r\n555-1234\r\n555-1234\r\nX\r\n100\r\n1\r\n01/01/00\r\n"
-                          "3600\r\n60\r\n");
-  }
-  std::string Path() const { return std::string(BRIM_SOURCE_DIR) + "/tools:/usr/bin:/bin"; }
-  const sample::SampleArea& Area(const std::string& tag) const {
-    for (const sample::SampleArea& a : bbs.areas)
-      if (a.tag == tag) return a;
-    return bbs.areas.front();
-  }
-
-  TempDir dir;
-  sample::SampleBbs bbs;
-};
-
-// The door, started as the BBS starts it, and the caller's end of the line.
-class Call {
- public:
-  explicit Call(const UploadBoard& board) {
-    int fds[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[1]);
-      if (chdir(board.dir.path().c_str()) != 0) _exit(120);
-      setenv("PATH", board.Path().c_str(), 1);
-      const int null = open("/dev/null", O_RDONLY);
-      const int log = open((board.dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(null, 0);
-      dup2(fds[0], 1);
-      dup2(log, 2);
-      execl(BRIM_BINARY, BRIM_BINARY, "-P.", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    close(fds[0]);
-    fd_ = fds[1];
-  }
-  ~Call() {
-    close(fd_);
-    if (!reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Waits for `text` after what the last Expect found.
-  bool Expect(const std::string& text) {
-    const bool found = WaitFor(
-        [&] {
-          Drain();
-          return seen_.find(text, cursor_) != std::string::npos;
-        },
-        30s);
-    if (found) cursor_ = seen_.find(text, cursor_) + text.size();
-    return found;
-  }
-  void Send(const std::string& keys) {
-    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // A program on the caller's side of the line, run in `dir`; its exit status.
-  int RunOnLine(const std::string& dir, const std::vector<std::string>& argv) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fd_, 0);
-      dup2(fd_, 1);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  int ExitCode() {
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  const std::string& Seen() const { return seen_; }
-
- private:
-  void Drain() {
-    char buf[4096];
-    pollfd p{fd_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) {
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) break;
-      seen_.append(buf, static_cast<size_t>(n));
-    }
-  }
-
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  bool reaped_ = false;
-  std::string seen_;
-  size_t cursor_ = 0;
-};
-
 TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   if (std::system("command -v 7zz >/dev/null && command -v sz >/dev/null") != 0)
     GTEST_SKIP() << "7zz or lrzsz missing";
-  UploadBoard board;
+  SampleBoard board;
   // The caller's reader: an echomail reply with an origin line, and a
   // local one, in conferences 4 and 1.
   QwkReply echo;
@@ -162,7 +40,7 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
                             .c_str()),
             0);
 
-  Call call(board);
+  RemoteCall call(board);
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
   call.Send("T");
   ASSERT_TRUE(call.Expect("QWK Command: "));

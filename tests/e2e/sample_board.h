@@ -54,6 +54,13 @@ class SampleBoard {
 
   std::string Path() const { return std::string(BRIM_SOURCE_DIR) + "/tools:/usr/bin:/bin"; }
 
+  const sample::SampleArea& Area(const std::string& tag) const {
+    for (const sample::SampleArea& a : bbs.areas)
+      if (a.tag == tag) return a;
+    ADD_FAILURE() << "no area " << tag;
+    return bbs.areas.front();
+  }
+
   // The caller's lastread pointer (slot 0) of each area of the sample.
   std::vector<uint32_t> LastReads() const {
     std::vector<uint32_t> out;
