@@ -263,7 +263,8 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   SharedFile control;
   control.name = older ? upi : upl;
   if (!OpenShared(door, control, 1, platform::kModeRead)) {
-    DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
+    DebugLine(door,
+              "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
     return NoControlFile(door);
   }
   PostBlueWaveReplies(door, control, !older, random);

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,19 @@ using sample::attr::kRealNames;
 
 const std::string kTear = "--- BRIM  1.00 Beta - OS/2\r";
 const std::string kOrigin = " * Origin: Test origin (1:234/5)\r";
-const std::string kMsgId = "\x01MSGID: 1:234/5 [0-9A-F]{8}\r";
+
+// The PID line, a MSGID line of the address with any serial, then `rest`.
+::testing::AssertionResult HasIdentifiers(const std::string& text, const std::string& address,
+                                          const std::string& rest) {
+  const std::string head = "\x01PID: BRIM \r\x01MSGID: " + address + " ";
+  const size_t serialEnd = head.size() + 8;
+  bool ok = text.size() == serialEnd + 1 + rest.size() && text.compare(0, head.size(), head) == 0 &&
+            text[serialEnd] == '\r' && text.compare(serialEnd + 1, rest.size(), rest) == 0;
+  for (size_t i = head.size(); ok && i < serialEnd; ++i)
+    ok = std::isdigit(static_cast<unsigned char>(text[i])) || (text[i] >= 'A' && text[i] <= 'F');
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "text: " << ::testing::PrintToString(text);
+}
 
 // A BBS of Squish areas (and Fido ones where a test asks) whose tag is
 // their name, with the caller "Joe Caller" (alias "Joe", level 10) in a
@@ -69,7 +81,9 @@ class BlueWaveReplyTest : public PacketBbs {
     door.rt.startTime = TimeOfDayNow(door);
     door.rt.lastActivity = door.rt.startTime;
   }
-  void TextFile(const std::string& name, const std::string& text) { t.dir.Write("work/" + name, text); }
+  void TextFile(const std::string& name, const std::string& text) {
+    t.dir.Write("work/" + name, text);
+  }
   void ImportUpl(const std::vector<BwReply>& replies, const BwUplHeader& header = {}) {
     t.dir.Write("work/BRIMTEST.UPL", UplFile(replies, header));
     Run();
@@ -124,10 +138,7 @@ TEST_F(BlueWaveReplyTest, TheOlderFormWinsAndHasNoTearLine) {
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   const PostedMessage& m = posted[0];
-  EXPECT_TRUE(std::regex_match(m.text, std::regex("\x01PID: BRIM \r" + kMsgId + "Older\r" +
-                                                  std::regex_replace(kOrigin, std::regex("[*()]"), "\\$&") +
-                                                  "\r")))
-      << m.text;
+  EXPECT_TRUE(HasIdentifiers(m.text, "1:234/5", "Older\r" + kOrigin + "\r"));
   EXPECT_EQ(m.subject, "Old form");
   EXPECT_EQ(m.to, "Jane Caller");
   EXPECT_EQ(m.from, "Joe Caller");
@@ -228,12 +239,9 @@ TEST_F(BlueWaveReplyTest, EchomailGetsControlLinesAndBothAddressesWhenTheyDiffer
     SCOPED_TRACE(i + 1);
     const auto posted = Posted(static_cast<int>(i + 1));
     ASSERT_EQ(posted.size(), 1u);
-    const std::string origin = std::regex_replace(cases[i].origin, std::regex("[().]"), "\\$&");
-    EXPECT_TRUE(std::regex_match(
-        posted[0].text, std::regex("\x01PID: BRIM \r\x01MSGID: " + std::string(cases[i].msgid) +
-                                   " [0-9A-F]{8}\rText\r" + kTear + " \\* Origin: Test origin " +
-                                   origin + "\r\r")))
-        << posted[0].text;
+    EXPECT_TRUE(HasIdentifiers(posted[0].text, cases[i].msgid,
+                               "Text\r" + kTear + " * Origin: Test origin " + cases[i].origin +
+                                   "\r\r"));
     EXPECT_EQ(posted[0].orig, cases[i].primary);
     EXPECT_TRUE(posted[0].echoPending);
     EXPECT_TRUE(posted[0].local);
@@ -267,7 +275,8 @@ TEST_F(BlueWaveReplyTest, TheFromNameFollowsTheAreaAndTheCaller) {
       {kPublic | kEchomail, false, nullptr},
       {kPublic, false, nullptr},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) Area("A" + std::to_string(i + 1), cases[i].attributes);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    Area("A" + std::to_string(i + 1), cases[i].attributes);
   Ready();
   door.user.name = "  joe CALLER ";
   door.user.alias = "jOE";
@@ -397,8 +406,9 @@ TEST_F(BlueWaveReplyTest, OnlyABareFileInTheWorkDirectoryIsRead) {
   t.dir.MakeDir("work/sub");
   TextFile("sub/INNER.TXT", "SECRET\r\n");
   ASSERT_EQ(symlink("../secret.txt", (t.dir / "work/LINK.TXT").c_str()), 0);
-  const std::string names[] = {"MISSING.TXT", "../secret.txt", t.dir / "secret.txt", "sub/INNER.TXT",
-                               "sub\\INNER.TXT", "C:secret.txt", "..", "", "LINK.TXT",
+  const std::string names[] = {"MISSING.TXT",   "../secret.txt", t.dir / "secret.txt",
+                               "sub/INNER.TXT", "sub\\INNER.TXT", "C:secret.txt",
+                               "..",            "",               "LINK.TXT",
                                std::string("REPLY\x01.TXT")};
   std::vector<BwReply> replies;
   for (const std::string& name : names) replies.push_back(To("ECHO", name));
@@ -407,10 +417,7 @@ TEST_F(BlueWaveReplyTest, OnlyABareFileInTheWorkDirectoryIsRead) {
   ASSERT_EQ(posted.size(), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i) {
     SCOPED_TRACE(names[i]);
-    EXPECT_TRUE(std::regex_match(posted[i].text,
-                                 std::regex("\x01PID: BRIM \r" + kMsgId + kTear +
-                                            " \\* Origin: Test origin \\(1:234/5\\)\r\r")))
-        << posted[i].text;
+    EXPECT_TRUE(HasIdentifiers(posted[i].text, "1:234/5", kTear + kOrigin + "\r"));
     EXPECT_TRUE(Logged("BW UPLOAD " + names[i].substr(0, 13) + " *** missing ***"));
   }
   EXPECT_EQ(Tossed().size(), std::size(names) * 6);
@@ -477,7 +484,8 @@ TEST_F(BlueWaveReplyTest, ARecordCutShortEndsTheImportUnposted) {
   Run();
   t.dir.Write("work/BRIMTEST.UPI", UpiFile({To("ONE"), To("TWO")}).substr(0, 55 + 184 + 183));
   Run();
-  t.dir.Write("work/BRIMTEST.UPL", UplFile({To("ONE")}).substr(0, 255));  // the header alone is short
+  // The header alone is short.
+  t.dir.Write("work/BRIMTEST.UPL", UplFile({To("ONE")}).substr(0, 255));
   Run();
   const std::string trace = TraceText();
   EXPECT_EQ(Posted(1).size(), 2u);

@@ -30,7 +30,8 @@ inline void PutText(std::string& b, size_t offset, size_t width, const std::stri
   b.replace(offset, std::min(width, text.size()), text.substr(0, width));
 }
 inline void PutLe(std::string& b, size_t offset, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[offset + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    b[offset + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 
 inline std::string UplRecord(const BwReply& r) {
