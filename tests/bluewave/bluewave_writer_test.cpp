@@ -73,11 +73,7 @@ class BlueWaveWriterTest : public PacketBbs {
     ASSERT_EQ(base->OpenBase(), 0);
     for (const auto& f : fill) {
       base->BeginNewMessage();
-      base->SetFromName("Sysop");
-      base->SetToName("All");
-      base->SetSubject("Hi");
-      base->SetDateText("03-05-00");
-      base->SetTimeText("12:34");
+      sample::FillNewMessage(*base, Msg{.text = ""}.Sample());
       f(*base);
       ASSERT_EQ(base->CommitMessage(), 0);
     }

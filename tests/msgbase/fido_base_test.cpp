@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "sample_bbs/sample_bbs.h"
 #include "support/test_door.h"
 
 namespace brim {
@@ -56,12 +57,8 @@ class FidoBaseTest : public ::testing::Test {
   // Writes one plain message and returns the commit's result.
   uint16_t Post(FidoBase& base, std::string_view text) {
     base.BeginNewMessage();
-    base.SetFromName("Joe Caller");
-    base.SetToName("All");
-    base.SetSubject("Test");
-    base.SetDateText("03-05-00");
-    base.SetTimeText("08:15");
-    base.AppendText(text);
+    sample::FillNewMessage(base, {.from = "Joe Caller", .to = "All", .subject = "Test", .date = "03-05-00",
+                                  .time = "08:15", .text = std::string(text)});
     return base.CommitMessage();
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "msgbase/squish_base.h"
+#include "sample_bbs/sample_bbs.h"
 #include "support/test_door.h"
 
 namespace brim::test {
@@ -40,12 +41,8 @@ struct PostArgs {
 
 inline uint16_t PostMessage(SquishBase& b, const PostArgs& a = {}) {
   b.BeginNewMessage();
-  b.SetFromName(a.from);
-  b.SetToName(a.to);
-  b.SetSubject(a.subject);
-  b.SetDateText(a.date);
-  b.SetTimeText(a.time);
-  b.AppendText(a.text);
+  sample::FillNewMessage(
+      b, {.from = a.from, .to = a.to, .subject = a.subject, .date = a.date, .time = a.time, .text = a.text});
   return b.CommitMessage();
 }
 

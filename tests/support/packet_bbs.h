@@ -35,6 +35,11 @@ struct Msg {
   bool attached = false;
   std::string date = "03-05-00";
   std::string time = "12:34";
+
+  sample::SampleMessage Sample() const {
+    return {.from = from, .to = to, .subject = subject, .date = date, .time = time, .text = text,
+            .isPrivate = isPrivate, .fileAttached = attached};
+  }
 };
 
 inline constexpr uint16_t kLastReadSlot = 3;
@@ -50,14 +55,7 @@ class PacketBbs : public ::testing::Test {
     ASSERT_EQ(b.OpenBase(), 0);
     for (const Msg& m : messages) {
       b.BeginNewMessage();
-      b.SetFromName(m.from);
-      b.SetToName(m.to);
-      b.SetSubject(m.subject);
-      b.SetDateText(m.date);
-      b.SetTimeText(m.time);
-      b.MarkPrivate(m.isPrivate);
-      b.MarkFileAttached(m.attached);
-      b.AppendText(m.text);
+      sample::FillNewMessage(b, m.Sample());
       ASSERT_EQ(b.CommitMessage(), 0);
     }
     b.CloseBase();

@@ -74,16 +74,9 @@ void SetAddresses(MessageBase& base, const SampleArea& area, const SampleMessage
 void WriteMessages(MessageBase& base, const SampleArea& area) {
   for (const SampleMessage& m : area.messages) {
     base.BeginNewMessage();
-    base.MarkPrivate(m.isPrivate);
-    base.MarkFileAttached(m.fileAttached);
     base.SetEchoPending(false);
     SetAddresses(base, area, m);
-    base.SetFromName(m.from);
-    base.SetToName(m.to);
-    base.SetSubject(m.subject);
-    base.SetDateText(m.date);
-    base.SetTimeText(m.time);
-    base.AppendText(m.text);
+    FillNewMessage(base, m);
     if (base.CommitMessage() != 0) throw std::runtime_error("cannot write to " + area.path);
     if (m.deleted) base.DeleteMessage();
   }
@@ -119,6 +112,17 @@ void WriteFidoArea(Door& door, const SampleArea& area) {
 }
 
 }  // namespace
+
+void FillNewMessage(MessageBase& base, const SampleMessage& m) {
+  base.SetFromName(m.from);
+  base.SetToName(m.to);
+  base.SetSubject(m.subject);
+  base.SetDateText(m.date);
+  base.SetTimeText(m.time);
+  base.MarkPrivate(m.isPrivate);
+  base.MarkFileAttached(m.fileAttached);
+  base.AppendText(m.text);
+}
 
 void WriteSampleMessages(const SampleBbs& bbs) {
   WriterDoor writer(bbs.root);
