@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "session/door_context.h"
+#include "sample_bbs/host_door.h"
 #include "support/temp_dir.h"
 
 namespace brim::test {
@@ -30,21 +29,19 @@ class SocketPair {
   int fds_[2] = {-1, -1};
 };
 
-struct TestDoor {
+// Holds a test door's directory, so that it exists before the door's file
+// system is rooted in it and is removed after the door is gone.
+struct TestDirectory {
+  TempDir dir;
+};
+
+struct TestDoor : TestDirectory, sample::HostDoor {
   explicit TestDoor(std::vector<std::string> args = {}, std::string pathVariable = "/usr/bin:/bin");
 
   // Gives the door the door's end of a new socket pair as its port, for
   // every port handle, and leaves local mode.
   SocketPair& ConnectCaller();
 
-  TempDir dir;
-  std::unique_ptr<platform::FileSystem> fs;
-  platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
-  platform::MemoryConsole console;
-  std::unique_ptr<platform::Processes> processes;
-  platform::FixedEnvironment env;
-  platform::Platform services;
-  Door door;
   std::unique_ptr<SocketPair> caller;
 };
 

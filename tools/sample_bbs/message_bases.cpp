@@ -6,14 +6,13 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "host_door.h"
 #include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
-#include "platform/platform.h"
 #include "sample_bbs.h"
 #include "session/door_context.h"
 
@@ -21,24 +20,6 @@ namespace brim::sample {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A door of its own for the writer, on the host file system, with the
-// clock standing at the sample's "now" so that the bases come out alike.
-struct WriterDoor {
-  explicit WriterDoor(const std::string& dir)
-      : files(platform::MakeHostFileSystem(dir)),
-        processes(platform::MakeHostProcesses()),
-        services{*files, clock, console, *processes, env, [](uint32_t) { return nullptr; }},
-        door(services) {}
-
-  std::unique_ptr<platform::FileSystem> files;
-  platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
-  platform::MemoryConsole console;
-  std::unique_ptr<platform::Processes> processes;
-  platform::FixedEnvironment env{"/usr/bin:/bin", {}};
-  platform::Platform services;
-  Door door;
-};
 
 // zone:net/node[.point]; false for anything else.
 bool ParseAddress(const std::string& s, util::NetAddress& out) {
@@ -125,7 +106,7 @@ void FillNewMessage(MessageBase& base, const SampleMessage& m) {
 }
 
 void WriteSampleMessages(const SampleBbs& bbs) {
-  WriterDoor writer(bbs.root);
+  HostDoor writer(bbs.root);
   for (const SampleArea& area : bbs.areas) {
     if (area.attributes & (attr::kDivisionStart | attr::kDivisionEnd)) continue;
     if (area.baseType == 1)
