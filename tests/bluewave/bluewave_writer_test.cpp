@@ -45,7 +45,6 @@ class BlueWaveWriterTest : public PacketBbs {
   std::vector<BwFti> Headers() { return ReadFti(Work("BRIMTEST.fti")); }
   std::vector<BwMix> Mix() { return ReadMix(Work("BRIMTEST.mix")); }
   std::string Text(const BwFti& h) { return DatText(Work("BRIMTEST.dat"), h); }
-  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
 
   // A file of the packet that refuses every write from here on.
   void Jam(SharedFile& file) {
