@@ -1,6 +1,5 @@
 #include "bbs_test_support.h"
 
-#include "platform/program_exit.h"
 #include "session/debug_trace.h"
 
 namespace brim::test {
@@ -45,15 +44,6 @@ std::vector<std::string> TraceLines(const TestDoor& t) {
 
 std::string ErrorLogText(const TestDoor& t) {
   return t.dir.Exists("ERROR.LOG") ? t.dir.Read("ERROR.LOG") : std::string();
-}
-
-int ExitCode(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 }  // namespace brim::test

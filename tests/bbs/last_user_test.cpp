@@ -72,7 +72,7 @@ TEST(LastUser, MissingFileStopsTheDoor) {
   test::TestDoor t;
   t.door.config.LastUserPath = t.dir.path();
   test::StartTrace(t.door);
-  EXPECT_EQ(test::ExitCode([&] { ReadLastUser(t.door, 7); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, 7); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on lastus07.bbs\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
   EXPECT_EQ(test::TraceLines(t), std::vector<std::string>{"readlastuser"});

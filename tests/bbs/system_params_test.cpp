@@ -113,7 +113,7 @@ TEST(SystemParams, HeapStartingAtTheEndOfTheFileGivesEmptyStrings) {
   test::TestDoor t;
   t.dir.Write("p.prm", PrmFile(829, "", {{547, 0}}));
   t.door.config.PrmPath = t.dir / "p.prm";
-  EXPECT_EQ(test::ExitCode([&] { getprmstrings(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), -1);
   EXPECT_EQ(t.door.params.sysopName, "");
 }
 
@@ -136,7 +136,7 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
     if (c.write) t.dir.Write("p.prm", c.bytes);
     t.door.config.PrmPath = t.dir / "p.prm";
     t.door.files.openMode = 0x42;
-    EXPECT_EQ(test::ExitCode([&] { getprmstrings(t.door); }), 255);
+    EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), 255);
     const std::string log = test::ErrorLogText(t);
     EXPECT_EQ(log.find("IO error on  " + (t.dir / "p.prm") + "\r\n") != std::string::npos,
               c.ioErrorLine);
@@ -167,7 +167,7 @@ TEST(SystemParams, ThousandRefusedOpensAreAnIoError) {
   f.t.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
   f.door.config.PrmPath = f.t.dir / "p.prm";
   f.fs.denyNext = 1000;
-  EXPECT_EQ(test::ExitCode([&] { getprmstrings(f.door); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(f.door); }), 255);
   EXPECT_NE(test::ErrorLogText(f.t).find("IO error on  "), std::string::npos);
 }
 
