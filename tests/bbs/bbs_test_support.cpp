@@ -1,19 +1,20 @@
 #include "bbs_test_support.h"
 
 #include "session/debug_trace.h"
+#include "support/le_fields.h"
 
 namespace brim::test {
 
 Bytes& Bytes::U16(size_t at, uint16_t v) {
   if (b_.size() < at + 2) b_.resize(at + 2, '\0');
-  b_[at] = static_cast<char>(v & 0xFF);
-  b_[at + 1] = static_cast<char>(v >> 8);
+  PutLe(b_, at, v, 2);
   return *this;
 }
 
 Bytes& Bytes::U32(size_t at, uint32_t v) {
-  U16(at, static_cast<uint16_t>(v));
-  return U16(at + 2, static_cast<uint16_t>(v >> 16));
+  if (b_.size() < at + 4) b_.resize(at + 4, '\0');
+  PutLe(b_, at, v, 4);
+  return *this;
 }
 
 Bytes& Bytes::Text(size_t at, std::string_view s) {

@@ -321,14 +321,14 @@ TEST_F(BlueWaveWriterTest, ControlFileListsEveryArea) {
   ASSERT_EQ(inf.size(), 1230u + 5 * 80);
   EXPECT_EQ(inf[0], 3);
   EXPECT_EQ(BwText(inf, 76, 43), "Joe Caller");  // from the last-user record
-  EXPECT_EQ(BwU16(inf, 184), 1);
-  EXPECT_EQ(BwU16(inf, 186), 234);
-  EXPECT_EQ(BwU16(inf, 188), 5);
+  EXPECT_EQ(U16At(inf, 184), 1);
+  EXPECT_EQ(U16At(inf, 186), 234);
+  EXPECT_EQ(U16At(inf, 188), 5);
   EXPECT_EQ(BwText(inf, 192, 41), "Sy Sop");
-  EXPECT_EQ(BwU16(inf, 233), 0x0003);
+  EXPECT_EQ(U16At(inf, 233), 0x0003);
   EXPECT_EQ(BwText(inf, 235, 65), "Brim Test BBS");
   EXPECT_EQ(inf[300], 0);
-  EXPECT_EQ(BwU16(inf, 969), 0x0002);
+  EXPECT_EQ(U16At(inf, 969), 0x0002);
   EXPECT_EQ(BwText(inf, 987, 9), "BRIMTEST");
 
   const std::vector<BwInfArea> got = ReadInfAreas(inf);

@@ -14,6 +14,7 @@
 
 #include "e2e_support.h"
 #include "sample_bbs/sample_bbs.h"
+#include "support/le_fields.h"
 #include "support/temp_dir.h"
 
 namespace brim::test {
@@ -72,10 +73,10 @@ class SampleBoard {
       if (a.attributes & (sample::attr::kDivisionStart | sample::attr::kDivisionEnd)) continue;
       const bool fido = a.baseType == 1;
       const std::string file = ReadHost(fido ? a.path + "/LastRead" : a.path + ".SQL");
-      uint32_t v = 0;
-      for (size_t i = fido ? 2 : 4; i > 0 && file.size() >= (fido ? 2u : 4u); --i)
-        v = (v << 8) | static_cast<uint8_t>(file[i - 1]);
-      out.push_back(v);
+      if (file.size() < (fido ? 2u : 4u))
+        out.push_back(0);
+      else
+        out.push_back(fido ? U16At(file, 0) : U32At(file, 0));
     }
     return out;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sample_bbs/sample_bbs.h"
+#include "support/le_fields.h"
 #include "support/test_door.h"
 
 namespace brim {
@@ -23,8 +24,7 @@ struct MsgFile {
     return *this;
   }
   MsgFile& U16(size_t offset, uint16_t v) {
-    bytes[offset] = static_cast<char>(v & 0xFF);
-    bytes[offset + 1] = static_cast<char>(v >> 8);
+    test::PutLe(bytes, offset, v, 2);
     return *this;
   }
   MsgFile& Text(std::string_view t) {

@@ -116,10 +116,7 @@ class PacketBbs : public ::testing::Test {
     std::ifstream in(door.os.fs.HostPath(areas[n - 1].path + ".Sql"), std::ios::binary);
     const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t off = 4 * size_t{kLastReadSlot};
-    if (sql.size() < off + 4) return 0;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(sql[off + i]);
-    return v;
+    return sql.size() < off + 4 ? 0 : U32At(sql, off);
   }
 
   // A caller on a socket pair instead of the local keyboard.
