@@ -11,14 +11,11 @@
 #include "bluewave/bluewave_writer.h"
 #include "msgbase/file_access.h"
 #include "session/door_context.h"
+#include "util/bytes.h"
 
 namespace brim {
 
 namespace {
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 // The reader finds a bulletin in the packet under the name the archive
 // keeps: the file's own name on disk, without its directory.
@@ -99,7 +96,7 @@ void WriteBlueList(Door& door) {
   bulletin(u.includeLogoff, c.Logoff);
   bulletin(u.includeNewFiles, c.Files);
   SharedFile file;
-  if (CreateFile(door, file, bw::kListFile)) WriteShared(door, file, Bytes(all));
+  if (CreateFile(door, file, bw::kListFile)) WriteShared(door, file, util::AsBytes(all));
   CloseQuiet(door, file);
 }
 

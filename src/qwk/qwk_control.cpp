@@ -10,16 +10,13 @@
 #include "qwk/qwk_writer.h"
 #include "session/build_info.h"
 #include "session/door_context.h"
+#include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
 
 namespace brim {
 
 namespace {
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 void WriteTextFile(Door& door, std::string_view name, const std::vector<std::string>& lines,
                    std::string_view lineEnd) {
@@ -29,7 +26,7 @@ void WriteTextFile(Door& door, std::string_view name, const std::vector<std::str
     all += lineEnd;
   }
   SharedFile file;
-  if (CreateFile(door, file, name)) WriteSharedKeepMode(door, file, Bytes(all));
+  if (CreateFile(door, file, name)) WriteSharedKeepMode(door, file, util::AsBytes(all));
   CloseQuiet(door, file);
 }
 
