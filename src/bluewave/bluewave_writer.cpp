@@ -9,6 +9,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 
@@ -188,7 +189,7 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 
   // Only a file that goes into the packet counts as received.
   if (!attached.empty()) {
-    AppendBlueListLine(door, attached);
+    AppendListLine(door, bw::kListFile, attached);
     base.MarkReceived(true);
     base.RewriteHeader();
   }

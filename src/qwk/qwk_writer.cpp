@@ -11,6 +11,7 @@
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
 #include "util/bytes.h"
 
 namespace brim {
@@ -90,7 +91,7 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
 
   if (base.TestFileAttached()) {
     const std::string attached = PackedAttachment(door, base.Subject());
-    if (!attached.empty()) AppendQwkListLine(door, attached);
+    if (!attached.empty()) AppendListLine(door, qwk::kListFile, attached);
   }
 
   ReadQwkText(base, packet.text);
