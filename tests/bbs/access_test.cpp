@@ -118,20 +118,20 @@ TEST_F(AccessTest, MissingFileIsLoggedThenFailsTheIdentifierCheck) {
 
 TEST_F(AccessTest, AFailingCloseIsLoggedAndTheClassesStay) {
   test::RecordingDoor f;
-  f.door.params.accessBase = f.t.dir / "access";
-  f.t.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
+  f.door.params.accessBase = f.base.dir / "access";
+  f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.fs.closeError = platform::fserr::kGeneral;
   EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(f.door); }), -1);
   EXPECT_EQ(Loaded(f.door), (std::vector<std::pair<uint16_t, std::string>>{{10, "Normal"}}));
-  const std::string log = test::ErrorLogText(f.t);
+  const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("error closing accessfile \r\n"), std::string::npos);
   EXPECT_EQ(log.find("Exiting"), std::string::npos);
 }
 
 TEST_F(AccessTest, OpensInReadModeAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.door.params.accessBase = f.t.dir / "access";
-  f.t.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
+  f.door.params.accessBase = f.base.dir / "access";
+  f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;

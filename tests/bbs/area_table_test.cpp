@@ -339,9 +339,9 @@ TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
 
 TEST_F(AreaTableTest, ReadsInReadModeAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.door.params.areaBase = f.t.dir / "marea";
-  f.t.dir.Write("marea.dat", Area("ONE").Bytes());
-  f.t.dir.Write("marea.idx", Index({0}));
+  f.door.params.areaBase = f.base.dir / "marea";
+  f.base.dir.Write("marea.dat", Area("ONE").Bytes());
+  f.base.dir.Write("marea.idx", Index({0}));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;
@@ -353,13 +353,13 @@ TEST_F(AreaTableTest, ReadsInReadModeAndRestoresTheMode) {
 
 TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
   test::RecordingDoor f;
-  f.door.params.areaBase = f.t.dir / "marea";
-  f.t.dir.Write("marea.dat", Area("ONE").Bytes());
-  f.t.dir.Write("marea.idx", Index({0}));
+  f.door.params.areaBase = f.base.dir / "marea";
+  f.base.dir.Write("marea.dat", Area("ONE").Bytes());
+  f.base.dir.Write("marea.idx", Index({0}));
   f.fs.closeError = platform::fserr::kGeneral;
   EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(f.door); }), -1);
   EXPECT_EQ(AreaTag(f.door, 1), "ONE");
-  const std::string log = test::ErrorLogText(f.t);
+  const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("ioerror closing indexfile \r\n"), std::string::npos);
   EXPECT_EQ(log.find("Exiting"), std::string::npos);
 }

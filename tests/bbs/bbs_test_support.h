@@ -50,12 +50,6 @@ class RecordingFileSystem : public FaultyFileSystem {
 };
 
 // A TestDoor whose door sees the files through a RecordingFileSystem.
-struct RecordingDoor {
-  RecordingDoor() { door.caller.localMode = true; }
-  TestDoor t;
-  RecordingFileSystem fs{*t.fs};
-  platform::Platform services{fs, t.clock, t.console, *t.processes, t.env, t.services.openPort};
-  Door door{services};
-};
+using RecordingDoor = DoorOver<RecordingFileSystem>;
 
 }  // namespace brim::test

@@ -97,8 +97,8 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
 
 TEST(LastUser, OpensInReadModeRetryingAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.door.config.LastUserPath = f.t.dir.path();
-  f.t.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
+  f.door.config.LastUserPath = f.base.dir.path();
+  f.base.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;
