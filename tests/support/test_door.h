@@ -1,7 +1,8 @@
-// A door context on test services: the host file system rooted in a
-// temporary directory (the start directory), a fake clock, the memory
-// console and a fixed environment. A caller's connection, when a test wants
-// one, is a real socket pair: the door holds one end, the test the other.
+// A door context on test services: a HostDoor (the host file system, a
+// fake clock, the memory console, a fixed environment) rooted in a
+// temporary directory, its start directory, in a local session. A caller's
+// connection, when a test wants one, is a real socket pair: the door holds
+// one end, the test the other.
 #pragma once
 
 #include <memory>
