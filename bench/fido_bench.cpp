@@ -1,16 +1,13 @@
 // Reading a whole Fido area: every message's header and text, as a packet
 // writer does for a caller whose lastread pointer is 0.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "msgbase/fido_base.h"
-#include "platform/platform.h"
-#include "session/door_context.h"
+#include "sample_bbs/host_door.h"
 
 namespace brim {
 namespace {
@@ -20,10 +17,7 @@ constexpr int kMessages = 10000;
 // A directory of numbered messages, written once for all runs.
 class FidoArea {
  public:
-  FidoArea() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "brim-fido-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir_ = tmpl;
+  FidoArea() : dir_("brim-fido-bench") {
     std::string header(190, '\0');
     header.replace(0, 10, "Joe Caller");
     header.replace(36, 3, "All");
@@ -35,53 +29,28 @@ class FidoArea {
     text += "--- \r * Origin: somewhere (1:100/5)\r\x01PATH: 100/5\r";
     text.push_back('\0');
     for (int n = 1; n <= kMessages; ++n) {
-      std::ofstream out(dir_ + "/" + std::to_string(n) + ".msg", std::ios::binary);
+      std::ofstream out(dir() + "/" + std::to_string(n) + ".msg", std::ios::binary);
       out << header << text;
     }
     messageBytes_ = header.size() + text.size();
   }
-  ~FidoArea() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
   size_t messageBytes() const { return messageBytes_; }
 
  private:
-  std::string dir_;
+  bench::BenchDir dir_;
   size_t messageBytes_ = 0;
 };
 
 void BM_ReadWholeFidoArea(benchmark::State& state) {
   static FidoArea area;
-  auto fs = platform::MakeHostFileSystem(area.dir());
-  platform::FakeClock clock(2000, 3, 5);
-  platform::MemoryConsole console;
-  auto processes = platform::MakeHostProcesses();
-  platform::FixedEnvironment env("/usr/bin:/bin", {});
-  platform::Platform services{*fs, clock, console, *processes, env,
-                              [](uint32_t) { return nullptr; }};
-  Door door(services);
-
-  size_t lines = 0;
+  sample::HostDoor host(area.dir());
+  int64_t lines = 0;
   for (auto _ : state) {
-    FidoBase base(door);
+    FidoBase base(host.door);
     base.SetBasePath(area.dir());
     if (base.OpenBase() != 0) state.SkipWithError("cannot open the area");
-    for (base.SeekFrom(1); base.AtMessage(); base.SeekNext()) {
-      base.ReadHeader();
-      benchmark::DoNotOptimize(base.FromName());
-      benchmark::DoNotOptimize(base.ToName());
-      benchmark::DoNotOptimize(base.Subject());
-      benchmark::DoNotOptimize(base.DateText());
-      NetAddress orig;
-      base.OrigAddress(orig);
-      base.RewindText();
-      while (!base.TextEnded()) {
-        benchmark::DoNotOptimize(base.ReadLine(79));
-        ++lines;
-      }
-    }
+    lines += bench::ReadEveryMessage(base, 79).lines;
   }
   state.SetItemsProcessed(state.iterations() * kMessages);
   state.SetBytesProcessed(state.iterations() * kMessages * static_cast<int64_t>(area.messageBytes()));

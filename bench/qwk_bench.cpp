@@ -6,15 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
+#include "bench_support.h"
 #include "msgbase/open_area.h"
-#include "platform/platform.h"
 #include "qwk/qwk_writer.h"
+#include "sample_bbs/host_door.h"
 #include "sample_bbs/sample_bbs.h"
 #include "session/door_context.h"
 
@@ -24,50 +24,37 @@ constexpr int kMessages = 100000;
 constexpr int kPerPacket = 25000;  // the package size is a signed 16-bit count
 
 struct LargeBbs {
-  LargeBbs() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "brim-qwk-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    bbs = brim::sample::LargeSample(root, kMessages);
+  LargeBbs() : bbs(brim::sample::LargeSample(root.path(), kMessages)) {
     brim::sample::WriteSampleBbs(bbs);
-    std::filesystem::create_directories(root + "/work");
-
-    fs = brim::platform::MakeHostFileSystem(root + "/work");
-    processes = brim::platform::MakeHostProcesses();
-    platform = std::make_unique<brim::platform::Platform>(brim::platform::Platform{
-        *fs, clock, console, *processes, env, [](uint32_t) { return nullptr; }});
-    door = std::make_unique<brim::Door>(*platform);
-    door->caller.localMode = true;
-    door->caller.node = 1;
-    door->config.PrmPath = bbs.prmPath;
-    door->config.LastUserPath = bbs.lastUserPath;
-    brim::getprmstrings(*door);
-    brim::LoadAreaTable(*door);
-    brim::ReadLastUser(*door, 1);
-    door->user.name = brim::LastUserName(*door);
-    area = brim::AreaCount(*door);  // the large area comes last
-    door->user.areas[0] = static_cast<int16_t>(area);
-    door->download.ValidBases.assign(static_cast<size_t>(area) + 1, 0);
-    door->download.ValidBases[static_cast<size_t>(area)] = 1;
-    door->session.maxMessages = kPerPacket;
+    std::filesystem::create_directories(root.path() + "/work");
+    brim::Door& door = host.door;
+    door.caller.localMode = true;
+    door.caller.node = 1;
+    door.config.PrmPath = bbs.prmPath;
+    door.config.LastUserPath = bbs.lastUserPath;
+    brim::getprmstrings(door);
+    brim::LoadAreaTable(door);
+    brim::ReadLastUser(door, 1);
+    door.user.name = brim::LastUserName(door);
+    area = brim::AreaCount(door);  // the large area comes last
+    door.user.areas[0] = static_cast<int16_t>(area);
+    door.download.ValidBases.assign(static_cast<size_t>(area) + 1, 0);
+    door.download.ValidBases[static_cast<size_t>(area)] = 1;
+    door.session.maxMessages = kPerPacket;
     base = bbs.areas.back().path;
   }
-  ~LargeBbs() { std::filesystem::remove_all(root); }
 
   void ResetLastRead() {
-    brim::OpenArea(*door, area);
-    door->open.pendingLastRead = 0;
-    brim::StoreAreaLastRead(*door);
+    brim::Door& door = host.door;
+    brim::OpenArea(door, area);
+    door.open.pendingLastRead = 0;
+    brim::StoreAreaLastRead(door);
   }
 
-  std::string root, base;
+  brim::bench::BenchDir root{"brim-qwk-bench"};
   brim::sample::SampleBbs bbs;
-  std::unique_ptr<brim::platform::FileSystem> fs;
-  brim::platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
-  brim::platform::MemoryConsole console;
-  std::unique_ptr<brim::platform::Processes> processes;
-  brim::platform::FixedEnvironment env{"/usr/bin:/bin", {}};
-  std::unique_ptr<brim::platform::Platform> platform;
-  std::unique_ptr<brim::Door> door;
+  brim::sample::HostDoor host{root.path() + "/work"};
+  std::string base;
   int area = 0;
 };
 
@@ -86,8 +73,8 @@ void BM_PackLargeBase(benchmark::State& state) {
     int32_t packed = 0;
     for (int i = 0; i < kMessages / kPerPacket; ++i) {
       brim::QwkPacket packet;
-      brim::qwkinit(*b.door, packet);
-      brim::PackNewMessages(*b.door, packet, true, b.area);
+      brim::qwkinit(b.host.door, packet);
+      brim::PackNewMessages(b.host.door, packet, true, b.area);
       packed += packet.packedCount;
     }
     if (packed != kMessages) state.SkipWithError("not every message was packed");
@@ -100,7 +87,7 @@ BENCHMARK(BM_PackLargeBase)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CopyBaseWithCp(benchmark::State& state) {
   LargeBbs& b = Bbs();
   const std::string command =
-      "cp '" + b.base + ".SQD' '" + b.base + ".SQI' '" + b.root + "/work/' 2>/dev/null";
+      "cp '" + b.base + ".SQD' '" + b.base + ".SQI' '" + b.root.path() + "/work/' 2>/dev/null";
   const auto bytes = std::filesystem::file_size(b.base + ".SQD") +
                      std::filesystem::file_size(b.base + ".SQI");
   for (auto _ : state)

@@ -11,14 +11,12 @@
 #include "bluewave/bluewave_writer.h"
 #include "msgbase/file_access.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "util/bytes.h"
 
 namespace brim {
 
 namespace {
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 // The reader finds a bulletin in the packet under the name the archive
 // keeps: the file's own name on disk, without its directory.
@@ -87,19 +85,9 @@ InfArea BuildInfArea(const Door& door, int n) {
 void WriteBlueList(Door& door) {
   std::string all;
   for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(door, ext) + "\n";
-  const UserSettings& u = door.user;
-  const DoorConfig& c = door.config;
-  // A bulletin the sysop did not name has no file: an empty name would
-  // stand for the work directory itself.
-  const auto bulletin = [&](bool wanted, const std::string& name) {
-    if (wanted && !name.empty()) all += door.os.fs.HostPath(name) + "\n";
-  };
-  bulletin(u.includeWelcome, c.Welcome);
-  bulletin(u.includeLatest, c.Latest);
-  bulletin(u.includeLogoff, c.Logoff);
-  bulletin(u.includeNewFiles, c.Files);
+  for (const std::string& path : ChosenBulletins(door)) all += path + "\n";
   SharedFile file;
-  if (CreateFile(door, file, bw::kListFile)) WriteShared(door, file, Bytes(all));
+  if (CreateFile(door, file, bw::kListFile)) WriteShared(door, file, util::AsBytes(all));
   CloseQuiet(door, file);
 }
 
@@ -123,14 +111,6 @@ void WriteBlueWaveControl(Door& door, BlueWavePacket& packet) {
   // as delivered then.
   if (!written) packet.writeFailed = true;
   CloseQuiet(door, packet.inf);
-}
-
-void AppendBlueListLine(Door& door, std::string_view line) {
-  platform::FileHandle file;
-  if (door.os.fs.OpenAppend(bw::kListFile, file) != platform::fserr::kOk) return;
-  const std::string text = std::string(line) + "\n";
-  door.os.fs.Write(file, text.data(), text.size());
-  door.os.fs.Close(file);
 }
 
 }  // namespace brim

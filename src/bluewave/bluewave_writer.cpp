@@ -9,6 +9,8 @@
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "util/bytes.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -18,10 +20,6 @@ namespace {
 constexpr char kSpinner[] = {'/', '-', '\\', '_'};
 constexpr uint32_t kLimitPauseMs = 2000;
 constexpr uint8_t kLineFeed = 0x0A, kSoftReturn = 0x8D;
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 // The files keep their sharing mode, but take the access the sysop gave.
 bool CreatePacketFile(Door& door, SharedFile& file, const std::string& name) {
@@ -175,7 +173,7 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 
   const uint32_t datStart = packet.datPosition;
   const std::string dat = ' ' + packet.text;
-  if (!WriteAt(door, packet.dat, datStart, Bytes(dat))) {
+  if (!WriteAt(door, packet.dat, datStart, util::AsBytes(dat))) {
     Fail(door, packet, "datafile");
     return false;
   }
@@ -191,7 +189,7 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 
   // Only a file that goes into the packet counts as received.
   if (!attached.empty()) {
-    AppendBlueListLine(door, attached);
+    AppendListLine(door, bw::kListFile, attached);
     base.MarkReceived(true);
     base.RewriteHeader();
   }

@@ -60,7 +60,4 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 // Closes ".dat", ".fti" and ".mix".
 void CloseBlueWaveFiles(Door& door, BlueWavePacket& packet);
 
-// Appends one line to "bluelist", creating it when missing.
-void AppendBlueListLine(Door& door, std::string_view line);
-
 }  // namespace brim

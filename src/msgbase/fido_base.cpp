@@ -110,8 +110,7 @@ bool FidoBase::WriteBytes(uint32_t offset, std::span<const uint8_t> data) {
 }
 
 bool FidoBase::WriteBytes(uint32_t offset, std::string_view data) {
-  return WriteBytes(offset, std::span<const uint8_t>(
-                                reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  return WriteBytes(offset, util::AsBytes(data));
 }
 
 void FidoBase::WriteU16(uint32_t offset, uint16_t value) {

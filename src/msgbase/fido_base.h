@@ -148,8 +148,6 @@ class FidoBase : public MessageBase {
   void SetDefaultZone(uint16_t zone) { defaultZone_ = zone; }
   // The last error of ReadHeader, BeginNewMessage or CommitMessage.
   uint16_t LastError() const { return lastError_; }
-  // The directory, ending with a separator.
-  const std::string& Directory() const { return dir_; }
 
  private:
   std::string MessageName(int32_t n) const;  // "n.msg"; any letter case matches

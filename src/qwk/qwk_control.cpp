@@ -3,6 +3,7 @@
 // local archiver, so its lines end with LF and name host paths.
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bbs/area_table.h"
@@ -10,16 +11,14 @@
 #include "qwk/qwk_writer.h"
 #include "session/build_info.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
 
 namespace brim {
 
 namespace {
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 void WriteTextFile(Door& door, std::string_view name, const std::vector<std::string>& lines,
                    std::string_view lineEnd) {
@@ -29,7 +28,7 @@ void WriteTextFile(Door& door, std::string_view name, const std::vector<std::str
     all += lineEnd;
   }
   SharedFile file;
-  if (CreateFile(door, file, name)) WriteSharedKeepMode(door, file, Bytes(all));
+  if (CreateFile(door, file, name)) WriteSharedKeepMode(door, file, util::AsBytes(all));
   CloseQuiet(door, file);
 }
 
@@ -75,26 +74,8 @@ std::vector<std::string> DoorIdLines(const Door& door) {
 
 void doqwklist(Door& door) {
   std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile};
-  const UserSettings& u = door.user;
-  const DoorConfig& c = door.config;
-  // A bulletin the sysop did not name has no file: an empty name would
-  // stand for the work directory itself.
-  const auto bulletin = [&](bool wanted, const std::string& name) {
-    if (wanted && !name.empty()) lines.push_back(door.os.fs.HostPath(name));
-  };
-  bulletin(u.includeWelcome, c.Welcome);
-  bulletin(u.includeLatest, c.Latest);
-  bulletin(u.includeLogoff, c.Logoff);
-  bulletin(u.includeNewFiles, c.Files);
+  for (std::string& path : ChosenBulletins(door)) lines.push_back(std::move(path));
   WriteTextFile(door, qwk::kListFile, lines, "\n");
-}
-
-void AppendQwkListLine(Door& door, std::string_view line) {
-  platform::FileHandle file;
-  if (door.os.fs.OpenAppend(qwk::kListFile, file) != platform::fserr::kOk) return;
-  const std::string text = std::string(line) + "\n";
-  door.os.fs.Write(file, text.data(), text.size());
-  door.os.fs.Close(file);
 }
 
 void WriteControlFiles(Door& door, const QwkPacket& packet) {

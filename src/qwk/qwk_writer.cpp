@@ -11,16 +11,14 @@
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
 #include "session/door_context.h"
+#include "transfer/archiving.h"
+#include "util/bytes.h"
 
 namespace brim {
 
 namespace {
 
 constexpr char kProgress[] = {'/', '-', '\\', '_'};
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes) {
   if (packet.writeFailed) return false;
@@ -93,7 +91,7 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
 
   if (base.TestFileAttached()) {
     const std::string attached = PackedAttachment(door, base.Subject());
-    if (!attached.empty()) AppendQwkListLine(door, attached);
+    if (!attached.empty()) AppendListLine(door, qwk::kListFile, attached);
   }
 
   ReadQwkText(base, packet.text);
@@ -112,7 +110,7 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
   packet.blocks.assign(header.begin(), header.end());
   packet.blocks += packet.text;
   packet.blocks.resize(size_t{h.blocks} * qwk::kBlockSize, ' ');
-  if (!WriteMessages(door, packet, Bytes(packet.blocks))) return false;
+  if (!WriteMessages(door, packet, util::AsBytes(packet.blocks))) return false;
   ++packet.packedCount;
   return true;
 }

@@ -55,7 +55,4 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area);
 // Writes "control.dat" and "door.id".
 void WriteControlFiles(Door& door, const QwkPacket& packet);
 
-// Appends one line to "qwklist", creating it when missing.
-void AppendQwkListLine(Door& door, std::string_view line);
-
 }  // namespace brim

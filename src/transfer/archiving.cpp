@@ -99,6 +99,30 @@ std::string FindProgram(Door& door, std::string_view name) {
   return {};  // not reached: the fatal entry ends the door
 }
 
+std::vector<std::string> ChosenBulletins(const Door& door) {
+  std::vector<std::string> paths;
+  const UserSettings& u = door.user;
+  const DoorConfig& c = door.config;
+  // A bulletin the sysop did not name has no file: an empty name would
+  // stand for the work directory itself.
+  const auto bulletin = [&](bool wanted, const std::string& name) {
+    if (wanted && !name.empty()) paths.push_back(door.os.fs.HostPath(name));
+  };
+  bulletin(u.includeWelcome, c.Welcome);
+  bulletin(u.includeLatest, c.Latest);
+  bulletin(u.includeLogoff, c.Logoff);
+  bulletin(u.includeNewFiles, c.Files);
+  return paths;
+}
+
+void AppendListLine(Door& door, std::string_view list, std::string_view line) {
+  platform::FileHandle file;
+  if (door.os.fs.OpenAppend(list, file) != platform::fserr::kOk) return;
+  const std::string text = std::string(line) + "\n";
+  door.os.fs.Write(file, text.data(), text.size());
+  door.os.fs.Close(file);
+}
+
 bool ArchivePacket(Door& door) {
   const bool qwk = door.session.packetType == PacketType::Qwk;
   const std::string listFile = qwk ? "qwklist" : "bluelist";

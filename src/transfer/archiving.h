@@ -5,14 +5,15 @@
 // ArchivePacket runs, in the current (work) directory,
 //   <archiver> <add-arguments> <packetName><marker><list file>
 // with marker " @" (" !" for Arj) and list file "qwklist" or "bluelist".
-// Archivers add to an existing archive, so an old packet of that name is
-// deleted first; the packet counts as made only when the file exists
-// afterwards.
+// A list file names host paths, one a line, each ended with LF. Archivers
+// add to an existing archive, so an old packet of that name is deleted
+// first; the packet counts as made only when the file exists afterwards.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brim {
 
@@ -38,5 +39,12 @@ std::string FindProgram(Door& door, std::string_view name);
 // Deletes an old packet, runs the archiver, and gives true when it could be
 // started and door.session.packetName exists afterwards.
 bool ArchivePacket(Door& door);
+
+// The host paths of the bulletins the caller asked for and the sysop named,
+// for a list file: welcome, latest, logoff, new files.
+std::vector<std::string> ChosenBulletins(const Door& door);
+// Appends `line` to the list file `list`, creating it when missing; a list
+// that cannot be opened is left as it is.
+void AppendListLine(Door& door, std::string_view list, std::string_view line);
 
 }  // namespace brim

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace brim::util {
 
@@ -28,6 +29,11 @@ inline void PutU16(std::span<uint8_t> b, size_t off, uint16_t v) {
 }
 inline void PutU32(std::span<uint8_t> b, size_t off, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A text's bytes, for the writers that take byte spans.
+inline std::span<const uint8_t> AsBytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
 }  // namespace brim::util

@@ -50,7 +50,7 @@ TEST_F(AccessTest, LoadsClassesInFileOrder) {
 
 TEST_F(AccessTest, NoClassesLoads) {
   t.dir.Write("access.dat", ClassFile({}));
-  EXPECT_EQ(test::ExitCode([&] { LoadAccessClasses(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(t.door); }), -1);
   EXPECT_TRUE(t.door.classes.classes.empty());
 }
 
@@ -75,7 +75,7 @@ TEST_F(AccessTest, AFileShorterThanItsHeaderPromisesGivesWhatItHolds) {
   // Three records announced, two and a half present, no heap.
   const std::string full = ClassFile({{1, "A"}, {2, "B"}, {3, "C"}});
   t.dir.Write("access.dat", full.substr(0, 12 + 46 * 2 + 20));
-  EXPECT_EQ(test::ExitCode([&] { LoadAccessClasses(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(t.door); }), -1);
   EXPECT_EQ(Loaded(t.door), (std::vector<std::pair<uint16_t, std::string>>{{1, ""}, {2, ""}}));
 }
 
@@ -95,7 +95,7 @@ TEST_F(AccessTest, WrongIdentifierStopsTheDoorAt254) {
     u.door.params.accessBase = u.dir / "access";
     u.dir.Write("access.dat", c.bytes);
     test::StartTrace(u.door);
-    EXPECT_EQ(test::ExitCode([&] { LoadAccessClasses(u.door); }), 254);
+    EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(u.door); }), 254);
     EXPECT_NE(test::ErrorLogText(u).find("header ID problem \r\nExiting At ErrorLevel 254\r\n"),
               std::string::npos);
     const auto trace = test::TraceLines(u);
@@ -106,7 +106,7 @@ TEST_F(AccessTest, WrongIdentifierStopsTheDoorAt254) {
 
 TEST_F(AccessTest, MissingFileIsLoggedThenFailsTheIdentifierCheck) {
   test::StartTrace(t.door);
-  EXPECT_EQ(test::ExitCode([&] { LoadAccessClasses(t.door); }), 254);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(t.door); }), 254);
   const std::string log = test::ErrorLogText(t);
   const size_t io = log.find("io error on access.dat\r\n");
   const size_t id = log.find("header ID problem \r\nExiting At ErrorLevel 254\r\n");
@@ -118,20 +118,20 @@ TEST_F(AccessTest, MissingFileIsLoggedThenFailsTheIdentifierCheck) {
 
 TEST_F(AccessTest, AFailingCloseIsLoggedAndTheClassesStay) {
   test::RecordingDoor f;
-  f.door.params.accessBase = f.t.dir / "access";
-  f.t.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
+  f.door.params.accessBase = f.base.dir / "access";
+  f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.fs.closeError = platform::fserr::kGeneral;
-  EXPECT_EQ(test::ExitCode([&] { LoadAccessClasses(f.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(f.door); }), -1);
   EXPECT_EQ(Loaded(f.door), (std::vector<std::pair<uint16_t, std::string>>{{10, "Normal"}}));
-  const std::string log = test::ErrorLogText(f.t);
+  const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("error closing accessfile \r\n"), std::string::npos);
   EXPECT_EQ(log.find("Exiting"), std::string::npos);
 }
 
 TEST_F(AccessTest, OpensInReadModeAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.door.params.accessBase = f.t.dir / "access";
-  f.t.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
+  f.door.params.accessBase = f.base.dir / "access";
+  f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;

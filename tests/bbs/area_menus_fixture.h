@@ -56,12 +56,8 @@ class MenuTest : public ::testing::Test {
     ASSERT_NE(base, nullptr);
     for (int i = 0; i < count; ++i) {
       base->BeginNewMessage();
-      base->SetFromName("Sysop");
-      base->SetToName("All");
-      base->SetSubject("Hi");
-      base->SetDateText("03-05-00");
-      base->SetTimeText("12:00");
-      base->AppendText("Hello\r");
+      sample::FillNewMessage(*base, {.from = "Sysop", .to = "All", .subject = "Hi", .date = "03-05-00",
+                                     .time = "12:00", .text = "Hello\r"});
       ASSERT_EQ(base->CommitMessage(), 0);
     }
     for (int32_t number : deleted) {

@@ -319,7 +319,7 @@ TEST_F(AreaTableTest, DamagedRecordsAreTracedAndKept) {
 TEST_F(AreaTableTest, MissingIndexGoesOnWithNoAreas) {
   test::StartTrace(t.door);
   t.dir.Write("marea.dat", Area("ONE").Bytes());
-  EXPECT_EQ(test::ExitCode([&] { LoadAreaTable(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(t.door); }), -1);
   EXPECT_EQ(AreaCount(t.door), 0);
   const std::string log = test::ErrorLogText(t);
   EXPECT_NE(log.find("IO error on " + (t.dir / "marea") + ".idx\r\n"), std::string::npos);
@@ -331,7 +331,7 @@ TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
   t.dir.Write("marea.idx", Index({0}));
   t.door.files.openMode = 0x42;
   t.door.config.ReadMode = 0x40;
-  EXPECT_EQ(test::ExitCode([&] { LoadAreaTable(t.door); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(t.door); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on " + (t.dir / "marea") +
                                        ".dat\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
@@ -339,9 +339,9 @@ TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
 
 TEST_F(AreaTableTest, ReadsInReadModeAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.door.params.areaBase = f.t.dir / "marea";
-  f.t.dir.Write("marea.dat", Area("ONE").Bytes());
-  f.t.dir.Write("marea.idx", Index({0}));
+  f.door.params.areaBase = f.base.dir / "marea";
+  f.base.dir.Write("marea.dat", Area("ONE").Bytes());
+  f.base.dir.Write("marea.idx", Index({0}));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;
@@ -353,13 +353,13 @@ TEST_F(AreaTableTest, ReadsInReadModeAndRestoresTheMode) {
 
 TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
   test::RecordingDoor f;
-  f.door.params.areaBase = f.t.dir / "marea";
-  f.t.dir.Write("marea.dat", Area("ONE").Bytes());
-  f.t.dir.Write("marea.idx", Index({0}));
+  f.door.params.areaBase = f.base.dir / "marea";
+  f.base.dir.Write("marea.dat", Area("ONE").Bytes());
+  f.base.dir.Write("marea.idx", Index({0}));
   f.fs.closeError = platform::fserr::kGeneral;
-  EXPECT_EQ(test::ExitCode([&] { LoadAreaTable(f.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(f.door); }), -1);
   EXPECT_EQ(AreaTag(f.door, 1), "ONE");
-  const std::string log = test::ErrorLogText(f.t);
+  const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("ioerror closing indexfile \r\n"), std::string::npos);
   EXPECT_EQ(log.find("Exiting"), std::string::npos);
 }

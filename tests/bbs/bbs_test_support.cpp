@@ -1,20 +1,20 @@
 #include "bbs_test_support.h"
 
-#include "platform/program_exit.h"
 #include "session/debug_trace.h"
+#include "support/le_fields.h"
 
 namespace brim::test {
 
 Bytes& Bytes::U16(size_t at, uint16_t v) {
   if (b_.size() < at + 2) b_.resize(at + 2, '\0');
-  b_[at] = static_cast<char>(v & 0xFF);
-  b_[at + 1] = static_cast<char>(v >> 8);
+  PutLe(b_, at, v, 2);
   return *this;
 }
 
 Bytes& Bytes::U32(size_t at, uint32_t v) {
-  U16(at, static_cast<uint16_t>(v));
-  return U16(at + 2, static_cast<uint16_t>(v >> 16));
+  if (b_.size() < at + 4) b_.resize(at + 4, '\0');
+  PutLe(b_, at, v, 4);
+  return *this;
 }
 
 Bytes& Bytes::Text(size_t at, std::string_view s) {
@@ -45,15 +45,6 @@ std::vector<std::string> TraceLines(const TestDoor& t) {
 
 std::string ErrorLogText(const TestDoor& t) {
   return t.dir.Exists("ERROR.LOG") ? t.dir.Read("ERROR.LOG") : std::string();
-}
-
-int ExitCode(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 }  // namespace brim::test

@@ -1,15 +1,15 @@
 // Helpers for the BBS-file tests: hand-built byte images, the door's trace
-// and error log, the exit code of an operation, and a door whose file
-// system fails on request and records the open modes.
+// and error log, and a door whose file system fails on request and records
+// the open modes.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/exit_code.h"
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"
 
@@ -36,8 +36,6 @@ void StartTrace(Door& door);
 std::vector<std::string> TraceLines(const TestDoor& t);
 // The text of ERROR.LOG; empty when there is none.
 std::string ErrorLogText(const TestDoor& t);
-// Runs the operation; the code it ended the program with, or -1.
-int ExitCode(const std::function<void()>& run);
 
 // A faulty file system that also records the open mode of every Open.
 class RecordingFileSystem : public FaultyFileSystem {
@@ -52,12 +50,6 @@ class RecordingFileSystem : public FaultyFileSystem {
 };
 
 // A TestDoor whose door sees the files through a RecordingFileSystem.
-struct RecordingDoor {
-  RecordingDoor() { door.caller.localMode = true; }
-  TestDoor t;
-  RecordingFileSystem fs{*t.fs};
-  platform::Platform services{fs, t.clock, t.console, *t.processes, t.env, t.services.openPort};
-  Door door{services};
-};
+using RecordingDoor = DoorOver<RecordingFileSystem>;
 
 }  // namespace brim::test

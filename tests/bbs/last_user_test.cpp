@@ -72,7 +72,7 @@ TEST(LastUser, MissingFileStopsTheDoor) {
   test::TestDoor t;
   t.door.config.LastUserPath = t.dir.path();
   test::StartTrace(t.door);
-  EXPECT_EQ(test::ExitCode([&] { ReadLastUser(t.door, 7); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, 7); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on lastus07.bbs\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
   EXPECT_EQ(test::TraceLines(t), std::vector<std::string>{"readlastuser"});
@@ -97,8 +97,8 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
 
 TEST(LastUser, OpensInReadModeRetryingAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.door.config.LastUserPath = f.t.dir.path();
-  f.t.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
+  f.door.config.LastUserPath = f.base.dir.path();
+  f.base.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;

@@ -113,7 +113,7 @@ TEST(SystemParams, HeapStartingAtTheEndOfTheFileGivesEmptyStrings) {
   test::TestDoor t;
   t.dir.Write("p.prm", PrmFile(829, "", {{547, 0}}));
   t.door.config.PrmPath = t.dir / "p.prm";
-  EXPECT_EQ(test::ExitCode([&] { getprmstrings(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), -1);
   EXPECT_EQ(t.door.params.sysopName, "");
 }
 
@@ -136,7 +136,7 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
     if (c.write) t.dir.Write("p.prm", c.bytes);
     t.door.config.PrmPath = t.dir / "p.prm";
     t.door.files.openMode = 0x42;
-    EXPECT_EQ(test::ExitCode([&] { getprmstrings(t.door); }), 255);
+    EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), 255);
     const std::string log = test::ErrorLogText(t);
     EXPECT_EQ(log.find("IO error on  " + (t.dir / "p.prm") + "\r\n") != std::string::npos,
               c.ioErrorLine);
@@ -148,8 +148,8 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
 
 TEST(SystemParams, OpensInReadModeRetryingAndRestoresTheMode) {
   test::RecordingDoor f;
-  f.t.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
-  f.door.config.PrmPath = f.t.dir / "p.prm";
+  f.base.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
+  f.door.config.PrmPath = f.base.dir / "p.prm";
   f.door.config.ReadMode = 0x40;
   f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;  // held by the BBS for a moment: the last attempt gets it
@@ -158,17 +158,17 @@ TEST(SystemParams, OpensInReadModeRetryingAndRestoresTheMode) {
   EXPECT_EQ(f.fs.modes.size(), 1000u);
   EXPECT_EQ(f.fs.modes.back(), 0x40);
   EXPECT_EQ(f.door.files.openMode, 0x42);
-  EXPECT_EQ(test::ErrorLogText(f.t), "");
-  EXPECT_EQ(f.t.clock.ElapsedMs(), 0);  // retried without pausing
+  EXPECT_EQ(test::ErrorLogText(f.base), "");
+  EXPECT_EQ(f.base.clock.ElapsedMs(), 0);  // retried without pausing
 }
 
 TEST(SystemParams, ThousandRefusedOpensAreAnIoError) {
   test::RecordingDoor f;
-  f.t.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
-  f.door.config.PrmPath = f.t.dir / "p.prm";
+  f.base.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
+  f.door.config.PrmPath = f.base.dir / "p.prm";
   f.fs.denyNext = 1000;
-  EXPECT_EQ(test::ExitCode([&] { getprmstrings(f.door); }), 255);
-  EXPECT_NE(test::ErrorLogText(f.t).find("IO error on  "), std::string::npos);
+  EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(f.door); }), 255);
+  EXPECT_NE(test::ErrorLogText(f.base).find("IO error on  "), std::string::npos);
 }
 
 }  // namespace

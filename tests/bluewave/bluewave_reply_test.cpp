@@ -12,8 +12,8 @@
 #include "door/supervision.h"
 #include "session/debug_trace.h"
 #include "support/bluewave_reply_file.h"
-#include "support/packet_bbs.h"
 #include "support/posted_messages.h"
+#include "support/reply_bbs.h"
 #include "transfer/archiving.h"
 
 namespace brim::test {
@@ -42,21 +42,10 @@ const std::string kOrigin = " * Origin: Test origin (1:234/5)\r";
   return ::testing::AssertionFailure() << "text: " << ::testing::PrintToString(text);
 }
 
-// A BBS of Squish areas (and Fido ones where a test asks) whose tag is
-// their name, with the caller "Joe Caller" (alias "Joe", level 10) in a
-// local session at the work directory. The unarchiver does nothing: a test
-// puts the control and text files where one would have left them.
-class BlueWaveReplyTest : public PacketBbs {
+// The reply BBS, with Fido areas where a test asks and the system name
+// "Test BBS".
+class BlueWaveReplyTest : public ReplyBbs {
  protected:
-  sample::SampleArea& Area(const std::string& tag, uint16_t attributes,
-                           const std::string& access = "Normal") {
-    AddArea(tag, attributes, {});
-    sample::SampleArea& a = areas.back();
-    a.primary = {1, 234, 5, 0};
-    a.origin = "Test origin";
-    a.access = access;
-    return a;
-  }
   sample::SampleArea& FidoArea(const std::string& tag, uint16_t attributes) {
     sample::SampleArea a;
     a.tag = a.description = tag;
@@ -72,14 +61,8 @@ class BlueWaveReplyTest : public PacketBbs {
     return areas.back();
   }
   void Ready() {
-    Load();
-    door.params.rootName = "BRIMTEST";
+    ReplyBbs::Ready();
     door.params.systemName = "Test BBS";
-    door.params.echoTossLog255 = t.dir / "echotoss.log";
-    door.transfer.unarchiverProgram = "/bin/true";
-    door.caller.timeLimit = 60;
-    door.rt.startTime = TimeOfDayNow(door);
-    door.rt.lastActivity = door.rt.startTime;
   }
   void TextFile(const std::string& name, const std::string& text) {
     t.dir.Write("work/" + name, text);
@@ -102,17 +85,6 @@ class BlueWaveReplyTest : public PacketBbs {
     CloseDebugTrace(door);
     return t.dir.Read("work/debug.txt");
   }
-  std::vector<PostedMessage> Posted(int n) {
-    const sample::SampleArea& a = areas[static_cast<size_t>(n) - 1];
-    return ReadPosted(door, (a.baseType == 1 ? "F" : "S") + a.path);
-  }
-  std::string Tossed() { return t.dir.Exists("echotoss.log") ? t.dir.Read("echotoss.log") : ""; }
-  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
-  bool Logged(const std::string& text) {
-    return ActivityLog().find("% " + text + "\r\n") != std::string::npos;
-  }
-
-  ReplyRandom random{42};
 };
 
 BwReply To(const std::string& tag, const std::string& textFile = "REPLY.001") {

@@ -45,7 +45,6 @@ class BlueWaveWriterTest : public PacketBbs {
   std::vector<BwFti> Headers() { return ReadFti(Work("BRIMTEST.fti")); }
   std::vector<BwMix> Mix() { return ReadMix(Work("BRIMTEST.mix")); }
   std::string Text(const BwFti& h) { return DatText(Work("BRIMTEST.dat"), h); }
-  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
 
   // A file of the packet that refuses every write from here on.
   void Jam(SharedFile& file) {
@@ -73,11 +72,7 @@ class BlueWaveWriterTest : public PacketBbs {
     ASSERT_EQ(base->OpenBase(), 0);
     for (const auto& f : fill) {
       base->BeginNewMessage();
-      base->SetFromName("Sysop");
-      base->SetToName("All");
-      base->SetSubject("Hi");
-      base->SetDateText("03-05-00");
-      base->SetTimeText("12:34");
+      sample::FillNewMessage(*base, Msg{.text = ""}.Sample());
       f(*base);
       ASSERT_EQ(base->CommitMessage(), 0);
     }
@@ -326,14 +321,14 @@ TEST_F(BlueWaveWriterTest, ControlFileListsEveryArea) {
   ASSERT_EQ(inf.size(), 1230u + 5 * 80);
   EXPECT_EQ(inf[0], 3);
   EXPECT_EQ(BwText(inf, 76, 43), "Joe Caller");  // from the last-user record
-  EXPECT_EQ(BwU16(inf, 184), 1);
-  EXPECT_EQ(BwU16(inf, 186), 234);
-  EXPECT_EQ(BwU16(inf, 188), 5);
+  EXPECT_EQ(U16At(inf, 184), 1);
+  EXPECT_EQ(U16At(inf, 186), 234);
+  EXPECT_EQ(U16At(inf, 188), 5);
   EXPECT_EQ(BwText(inf, 192, 41), "Sy Sop");
-  EXPECT_EQ(BwU16(inf, 233), 0x0003);
+  EXPECT_EQ(U16At(inf, 233), 0x0003);
   EXPECT_EQ(BwText(inf, 235, 65), "Brim Test BBS");
   EXPECT_EQ(inf[300], 0);
-  EXPECT_EQ(BwU16(inf, 969), 0x0002);
+  EXPECT_EQ(U16At(inf, 969), 0x0002);
   EXPECT_EQ(BwText(inf, 987, 9), "BRIMTEST");
 
   const std::vector<BwInfArea> got = ReadInfAreas(inf);

@@ -1,11 +1,10 @@
 // Small helpers for the door runtime tests.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "door/supervision.h"
-#include "platform/program_exit.h"
+#include "support/exit_code.h"
 #include "support/test_door.h"
 
 namespace brim::test {
@@ -16,16 +15,6 @@ inline void StartCall(TestDoor& t, uint16_t minutes = 60) {
   t.door.rt.startTime = TimeOfDayNow(t.door);
   t.door.rt.lastActivity = t.door.rt.startTime;
   t.door.rt.lastShownMinutes = static_cast<int16_t>(minutes);
-}
-
-// The exit code `run` ended the program with; -1 when it returned.
-inline int ExitCodeOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 // Characters of an absolute screen row from `column`, `count` of them.

@@ -32,44 +32,27 @@ std::string Proper(const std::string& s) {
   return out;
 }
 
-// A reader's text: line feeds and soft returns carry nothing.
-std::string ReaderText(const std::string& stored) {
-  std::string out;
-  for (char c : stored) {
-    if (c == '\0') break;
-    if (c != '\n' && c != '\x8D') out += c;
-  }
-  return out;
-}
-
 struct Expected {
   BwFti header;
   std::string text;
 };
 
-// Every message the caller may take from the areas, in packing order: all
-// of a public area, and in a private one only the mail to the caller.
+// The header and text of every message the caller may take, in packing
+// order; mail to the caller in a private area is personal.
 std::vector<Expected> ExpectedPacket(const sample::SampleBbs& bbs, const std::vector<int>& slots) {
   std::vector<Expected> out;
-  for (int n : slots) {
-    const sample::SampleArea& a = bbs.areas[static_cast<size_t>(n) - 1];
-    uint16_t number = 0;
-    for (const sample::SampleMessage& m : a.messages) {
-      ++number;
-      if (m.deleted) continue;
-      const bool personal =
-          (a.attributes & sample::attr::kPrivate) && m.isPrivate && SameName(m.to, kSampleCaller);
-      if (!(a.attributes & sample::attr::kPublic) && !personal) continue;
-      Expected e;
-      e.header.from = m.from;
-      e.header.to = Proper(m.to);
-      e.header.subject = m.subject;
-      e.header.date = m.date + " " + m.time + (a.baseType == 1 ? "" : ":00");
-      e.header.number = number;
-      e.header.flags = personal ? (m.fileAttached ? 0x0011 : 0x0001) : 0;
-      e.text = ReaderText(m.text);
-      out.push_back(e);
-    }
+  for (const TakenMessage& t : MessagesForTheCaller(bbs, slots)) {
+    const sample::SampleMessage& m = *t.message;
+    const bool personal = (t.area->attributes & sample::attr::kPrivate) && m.isPrivate && t.toCaller;
+    Expected e;
+    e.header.from = m.from;
+    e.header.to = Proper(m.to);
+    e.header.subject = m.subject;
+    e.header.date = m.date + " " + m.time + (t.area->baseType == 1 ? "" : ":00");
+    e.header.number = t.number;
+    e.header.flags = personal ? (m.fileAttached ? 0x0011 : 0x0001) : 0;
+    e.text = ReaderText(m.text);
+    out.push_back(e);
   }
   return out;
 }
@@ -78,15 +61,7 @@ std::vector<Expected> ExpectedPacket(const sample::SampleBbs& bbs, const std::ve
 // latest news and the welcome bulletin are asked for; then D in the Blue
 // Wave format the session starts in, yes, no automatic logoff.
 void AskForTheMail(RemoteCall& call) {
-  ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
-  call.Send("C");
-  ASSERT_TRUE(call.Expect("Configure Command: "));
-  call.Send("D");
-  ASSERT_TRUE(call.Expect("[Q]uit "));
-  call.Send("2,4,5,6\r");
-  ASSERT_TRUE(call.Expect("[Q]uit "));
-  call.Send("Q");
-  ASSERT_TRUE(call.Expect("Configure Command: "));
+  ASSERT_NO_FATAL_FAILURE(AddDefaultAreas(call, "2,4,5,6"));
   call.Send("O");
   for (const char* answer : {"Y", "Y", "N", "N"}) {
     ASSERT_TRUE(call.Expect(" included ? "));
@@ -110,7 +85,7 @@ TEST(BlueWaveDownload, RemoteCallerReceivesThePacketWithZmodem) {
   board.dir.Write("ini.os2", board.dir.Read("ini.os2") + "[general]\nWelcome=" +
                                  (board.dir / "WELCOME.TXT") + "\nLatest=" +
                                  (board.dir / "news.txt") + "\n");
-  RemoteCall call(board);
+  RemoteCall call(board.dir, board.Path());
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);

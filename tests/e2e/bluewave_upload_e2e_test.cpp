@@ -5,7 +5,6 @@
 // Squish and Fido areas with their control, tear and origin lines.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,20 +51,15 @@ void PackReplies(const SampleBoard& board) {
   board.dir.Write("outbox/BRIMDEMO.002", "Greetings back.\r\n");
   board.dir.Write("outbox/BRIMDEMO.003", "Hello, local callers.\r\n");
   board.dir.Write("outbox/BRIMDEMO.004", "In a file of its own.\r\n");
-  ASSERT_EQ(std::system(("cd " + (board.dir / "outbox") +
-                         " && 7zz a -tzip BRIMDEMO.NEW BRIMDEMO.UPL BRIMDEMO.00? >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(Zip(board.dir / "outbox", "BRIMDEMO.NEW", "BRIMDEMO.UPL BRIMDEMO.00?"), 0);
 }
 
 TEST(BlueWaveUpload, RemoteCallerSendsRepliesWithZmodem) {
-  if (std::system("command -v 7zz >/dev/null && command -v sz >/dev/null && "
-                  "command -v unzip >/dev/null") != 0)
-    GTEST_SKIP() << "7zz, unzip or lrzsz missing";
+  if (!Installed({"7zz", "sz", "unzip"})) GTEST_SKIP() << "7zz, unzip or lrzsz missing";
   SampleBoard board;
   PackReplies(board);
 
-  RemoteCall call(board);
+  RemoteCall call(board.dir, board.Path());
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
   call.Send("U");
   ASSERT_TRUE(call.Expect("Start your upload of your NEW File."));

@@ -2,33 +2,18 @@
 // QWK packet: a remote caller on a socket receives it with rz through the
 // shipped driver script, a caller who cancels keeps his new mail, and a
 // local session copies the packet into the directory the sysop types.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "sample_bbs/sample_bbs.h"
 #include "e2e_support.h"
 #include "sample_board.h"
 #include "support/qwk_packet.h"
-#include "support/temp_dir.h"
 
 namespace brim::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 // --- what the packet must hold, from the sample's own description ---------
 
@@ -36,11 +21,7 @@ using namespace std::chrono_literals;
 // returns carry nothing, lines wrap at 78 after their last blank, and the
 // text ends before its first SEEN-BY line.
 std::string PackedText(const std::string& stored) {
-  std::string clean;
-  for (char c : stored) {
-    if (c == '\0') break;
-    if (c != '\n' && c != '\x8D') clean += c;
-  }
+  const std::string clean = ReaderText(stored);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < clean.size()) {
@@ -79,31 +60,24 @@ struct Expected {
   std::string lines;
 };
 
-// Every message the caller may take from the areas, in packing order: all
-// of a public area, and in a private one only the mail to the caller.
+// The header and lines of every message the caller may take, in packing
+// order; mail to the caller is marked.
 std::vector<Expected> ExpectedPacket(const sample::SampleBbs& bbs, const std::vector<int>& slots) {
   std::vector<Expected> out;
-  for (int n : slots) {
-    const sample::SampleArea& a = bbs.areas[static_cast<size_t>(n) - 1];
-    int number = 0;
-    for (const sample::SampleMessage& m : a.messages) {
-      ++number;
-      if (m.deleted) continue;
-      const bool toCaller = SameName(m.to, kSampleCaller);
-      if (!(a.attributes & sample::attr::kPublic) && !(m.isPrivate && toCaller)) continue;
-      Expected e;
-      e.header.status = toCaller ? '*' : ' ';
-      e.header.number = Field(std::to_string(number), 7);
-      e.header.date = m.date;
-      e.header.time = m.time;
-      e.header.to = Field(m.to, 25);
-      e.header.from = Field(m.from, 25);
-      e.header.subject = Field(m.subject, 25);
-      e.header.conference = static_cast<uint16_t>(n);
-      e.lines = PackedText(m.text);
-      e.header.blocks = Blocks(e.lines.size());
-      out.push_back(e);
-    }
+  for (const TakenMessage& t : MessagesForTheCaller(bbs, slots)) {
+    const sample::SampleMessage& m = *t.message;
+    Expected e;
+    e.header.status = t.toCaller ? '*' : ' ';
+    e.header.number = Field(std::to_string(t.number), 7);
+    e.header.date = m.date;
+    e.header.time = m.time;
+    e.header.to = Field(m.to, 25);
+    e.header.from = Field(m.from, 25);
+    e.header.subject = Field(m.subject, 25);
+    e.header.conference = static_cast<uint16_t>(t.slot);
+    e.lines = PackedText(m.text);
+    e.header.blocks = Blocks(e.lines.size());
+    out.push_back(e);
   }
   return out;
 }
@@ -111,15 +85,7 @@ std::vector<Expected> ExpectedPacket(const sample::SampleBbs& bbs, const std::ve
 // Areas 2, 4, 5 and 6 join area 1, which a first caller has already;
 // then QWK format, D, yes, no automatic logoff.
 void AskForTheMail(RemoteCall& call) {
-  ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
-  call.Send("C");
-  ASSERT_TRUE(call.Expect("Configure Command: "));
-  call.Send("D");
-  ASSERT_TRUE(call.Expect("[Q]uit "));
-  call.Send("2,4,5,6\r");
-  ASSERT_TRUE(call.Expect("[Q]uit "));
-  call.Send("Q");
-  ASSERT_TRUE(call.Expect("Configure Command: "));
+  ASSERT_NO_FATAL_FAILURE(AddDefaultAreas(call, "2,4,5,6"));
   call.Send("Q");
   ASSERT_TRUE(call.Expect("Brim Command: "));
   call.Send("T");
@@ -137,7 +103,7 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
   SampleBoard board;
   const std::vector<uint32_t> before = board.LastReads();
   EXPECT_EQ(before, std::vector<uint32_t>(5, 0));
-  RemoteCall call(board);
+  RemoteCall call(board.dir, board.Path());
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
@@ -182,7 +148,7 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
 
 TEST(QwkDownload, CallerWhoCancelsKeepsTheNewMail) {
   SampleBoard board;
-  RemoteCall call(board);
+  RemoteCall call(board.dir, board.Path());
   AskForTheMail(call);
   EXPECT_EQ(call.CancelOnLine(), 0);
   ASSERT_TRUE(call.Expect("It appears there was an error (FileXfer).")) << call.Seen();
@@ -196,30 +162,25 @@ TEST(QwkDownload, CallerWhoCancelsKeepsTheNewMail) {
 }
 
 TEST(QwkDownload, LocalSessionCopiesThePacketWhereTheSysopSays) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
+  if (!Installed({"tmux"})) GTEST_SKIP() << "tmux missing";
   SampleBoard board;
-  Tmux tmux(board.dir);
-  tmux.Start("cd " + board.dir.path() + " && PATH=" + board.Path() + " TERM=xterm-256color " +
-             BRIM_BINARY + " /L /S100 /ZSYSOP; echo $? > " + board.dir.path() + "/exit; sleep 60");
-  const auto shows = [&](const std::string& text) {
-    return WaitFor([&] { return tmux.Screen().find(text) != std::string::npos; }, 30s);
-  };
-  ASSERT_TRUE(shows("[OS/2] Brim Command:")) << tmux.Screen();
-  tmux.Keys("t");
-  ASSERT_TRUE(shows("[OS/2] QWK Command:")) << tmux.Screen();
-  tmux.Keys("d");  // the first caller's area 1
-  ASSERT_TRUE(shows("in QWK format ?")) << tmux.Screen();
-  tmux.Keys("y");
-  ASSERT_TRUE(shows("Automatic LOGOFF after download (y/N) ?")) << tmux.Screen();
-  tmux.Keys("n");
-  ASSERT_TRUE(shows("Local download path :")) << tmux.Screen();
+  LocalSession local(board.dir, board.Path());
+  ASSERT_TRUE(local.Shows("[OS/2] Brim Command:")) << local.Screen();
+  local.Keys("t");
+  ASSERT_TRUE(local.Shows("[OS/2] QWK Command:")) << local.Screen();
+  local.Keys("d");  // the first caller's area 1
+  ASSERT_TRUE(local.Shows("in QWK format ?")) << local.Screen();
+  local.Keys("y");
+  ASSERT_TRUE(local.Shows("Automatic LOGOFF after download (y/N) ?")) << local.Screen();
+  local.Keys("n");
+  ASSERT_TRUE(local.Shows("Local download path :")) << local.Screen();
   // The drive letter of ini.os2 keeps the typed path short.
-  tmux.Keys("C-y");
-  tmux.Keys("-l 'P:\\'");
-  tmux.Keys("Enter");
-  ASSERT_TRUE(shows("[OS/2] QWK Command:")) << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(WaitFor([&] { return board.dir.Exists("exit") && !board.dir.Read("exit").empty(); }));
+  local.Keys("C-y");
+  local.Keys("-l 'P:\\'");
+  local.Keys("Enter");
+  ASSERT_TRUE(local.Shows("[OS/2] QWK Command:")) << local.Screen();
+  local.Keys("q");
+  ASSERT_TRUE(local.Ended());
   EXPECT_EQ(board.dir.Read("exit"), "0\n");
 
   const std::string listing = brim::test::Run("unzip -l " + (board.dir / "packets/BRIMDEMO.QWK"));

@@ -4,7 +4,6 @@
 // appear in the sample's message bases with their lines.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -17,8 +16,7 @@ namespace brim::test {
 namespace {
 
 TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
-  if (std::system("command -v 7zz >/dev/null && command -v sz >/dev/null") != 0)
-    GTEST_SKIP() << "7zz or lrzsz missing";
+  if (!Installed({"7zz", "sz"})) GTEST_SKIP() << "7zz or lrzsz missing";
   SampleBoard board;
   // The caller's reader: an echomail reply with an origin line, and a
   // local one, in conferences 4 and 1.
@@ -35,12 +33,9 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   local.text = "Hello, local callers.\xE3";
   board.dir.MakeDir("outbox");
   board.dir.Write("outbox/BRIMDEMO.MSG", QwkReplyFile({echo, local}));
-  ASSERT_EQ(std::system(("cd " + (board.dir / "outbox") +
-                         " && 7zz a -tzip BRIMDEMO.REP BRIMDEMO.MSG >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(Zip(board.dir / "outbox", "BRIMDEMO.REP", "BRIMDEMO.MSG"), 0);
 
-  RemoteCall call(board);
+  RemoteCall call(board.dir, board.Path());
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
   call.Send("T");
   ASSERT_TRUE(call.Expect("QWK Command: "));

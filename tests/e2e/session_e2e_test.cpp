@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
-#include "sample_bbs/sample_bbs.h"
+#include "sample_board.h"
 #include "session/user_settings.h"
 #include "support/temp_dir.h"
 
@@ -41,81 +40,70 @@ void ExpectEmptyWorkDirectory(const TempDir& dir) {
 }
 
 TEST(Session, SysopAtTheTerminal) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
-  TempDir dir;
-  sample::WriteSampleBbs(sample::DefaultSample(dir.path()));
-  Tmux tmux(dir);
-  tmux.Start("cd " + dir.path() + " && TERM=xterm-256color " + BRIM_BINARY +
-             " /L /S100 /ZSYSOP; echo $? > " + dir.path() + "/exit; sleep 60");
-  const auto shows = [&](const std::string& text) {
-    return WaitFor([&] { return tmux.Screen().find(text) != std::string::npos; });
-  };
-  ASSERT_TRUE(shows("[OS/2] Brim Command:")) << tmux.Screen();
-  EXPECT_NE(tmux.Screen().find("Xfer Protocol   : ZModem"), std::string::npos);
-  tmux.Keys("c");
-  ASSERT_TRUE(shows("Configure Command:")) << tmux.Screen();
-  tmux.Keys("d");
-  ASSERT_TRUE(shows("Enter Area numbers")) << tmux.Screen();
+  if (!Installed({"tmux"})) GTEST_SKIP() << "tmux missing";
+  SampleBoard board;
+  LocalSession local(board.dir);
+  ASSERT_TRUE(local.Shows("[OS/2] Brim Command:")) << local.Screen();
+  EXPECT_NE(local.Screen().find("Xfer Protocol   : ZModem"), std::string::npos);
+  local.Keys("c");
+  ASSERT_TRUE(local.Shows("Configure Command:")) << local.Screen();
+  local.Keys("d");
+  ASSERT_TRUE(local.Shows("Enter Area numbers")) << local.Screen();
   // The first caller starts with area 1; areas 4 and 5 join it.
-  tmux.Keys("4 ,5 Enter");
-  ASSERT_TRUE(shows("5   LOCAL AREA IN FIDO MESSAGES           \u221A")) << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(shows("Configure Command:")) << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(shows("[OS/2] Brim Command:")) << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(WaitFor([&] { return dir.Exists("exit") && !dir.Read("exit").empty(); }));
-  EXPECT_EQ(dir.Read("exit"), "0\n");
+  local.Keys("4 ,5 Enter");
+  ASSERT_TRUE(local.Shows("5   LOCAL AREA IN FIDO MESSAGES           \u221A")) << local.Screen();
+  local.Keys("q");
+  ASSERT_TRUE(local.Shows("Configure Command:")) << local.Screen();
+  local.Keys("q");
+  ASSERT_TRUE(local.Shows("[OS/2] Brim Command:")) << local.Screen();
+  local.Keys("q");
+  ASSERT_TRUE(local.Ended());
+  EXPECT_EQ(board.dir.Read("exit"), "0\n");
 
-  const UserSettings u = StoredRecord(dir, 0);
+  const UserSettings u = StoredRecord(board.dir, 0);
   EXPECT_EQ(u.name, "SYSOP");
   EXPECT_EQ(std::vector<int16_t>(u.areas.begin(), u.areas.begin() + 4),
             (std::vector<int16_t>{1, 4, 5, 0}));
-  ExpectLogInOrder(dir, {"User: SYSOP ", "Set default areas", "User finished", "END",
-                         "Cleaning work directory"});
-  ExpectEmptyWorkDirectory(dir);
+  ExpectLogInOrder(board.dir, {"User: SYSOP ", "Set default areas", "User finished", "END",
+                               "Cleaning work directory"});
+  ExpectEmptyWorkDirectory(board.dir);
 }
 
 TEST(Session, CallerOnASocket) {
-  TempDir dir;
-  sample::WriteSampleBbs(sample::DefaultSample(dir.path()));
-  std::ofstream(dir / "ini.os2", std::ios::app) << "[general]\nDropType=3\n";
-  dir.Write("DOOR.SYS",
-            "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nJOHN DOE\r\n"
-            "SPRINGFIELD\r\n555-1234\r\n555-1234\r\nX\r\n100\r\n1\r\n01/01/00\r\n3600\r\n60\r\n");
+  SampleBoard board("JOHN DOE", "SPRINGFIELD");
   // An earlier caller: John is a later, new one and starts without areas.
   UserSettings sysop;
   sysop.name = "SYSOP";
   sysop.areas[0] = 1;
   const UserRecord first = EncodeUserSettings(sysop);
-  dir.Write("brimuser.dat", std::string(first.begin(), first.end()));
+  board.dir.Write("brimuser.dat", std::string(first.begin(), first.end()));
 
-  RemoteDoor door(dir);
-  ASSERT_TRUE(door.WaitForText("[OS/2] Brim Command: ")) << door.received();
-  door.Send("c");
-  ASSERT_TRUE(door.WaitForText("Configure Command: ")) << door.received();
-  door.Send("d");
-  ASSERT_TRUE(door.WaitForText("or [P]ageDown")) << door.received();
-  door.Send("4\r");
-  ASSERT_TRUE(door.WaitForText("or [P]ageDown", 2)) << door.received();
-  door.Send("q");
-  ASSERT_TRUE(door.WaitForText("Configure Command: ", 2)) << door.received();
-  door.Send("q");
-  ASSERT_TRUE(door.WaitForText("[OS/2] Brim Command: ", 2)) << door.received();
-  door.Send("q");
-  EXPECT_EQ(door.ExitCode(), 0) << dir.Read("stderr");
+  RemoteCall call(board.dir);
+  ASSERT_TRUE(call.Expect("[OS/2] Brim Command: ")) << call.Seen();
+  call.Send("c");
+  ASSERT_TRUE(call.Expect("Configure Command: ")) << call.Seen();
+  call.Send("d");
+  ASSERT_TRUE(call.Expect("or [P]ageDown")) << call.Seen();
+  call.Send("4\r");
+  ASSERT_TRUE(call.Expect("or [P]ageDown")) << call.Seen();
+  call.Send("q");
+  ASSERT_TRUE(call.Expect("Configure Command: ")) << call.Seen();
+  call.Send("q");
+  ASSERT_TRUE(call.Expect("[OS/2] Brim Command: ")) << call.Seen();
+  call.Send("q");
+  EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
 
-  EXPECT_EQ(StoredRecord(dir, 0).areas[0], 1);  // the sysop's record is untouched
-  const UserSettings john = StoredRecord(dir, 1);
+  EXPECT_EQ(StoredRecord(board.dir, 0).areas[0], 1);  // the sysop's record is untouched
+  const UserSettings john = StoredRecord(board.dir, 1);
   EXPECT_EQ(john.alias, "JOHN DOE");
   EXPECT_EQ(john.level, 100);
   EXPECT_EQ(std::vector<int16_t>(john.areas.begin(), john.areas.begin() + 2),
             (std::vector<int16_t>{4, 0}));
   // A drop file gives no real name (only /Z does).
   EXPECT_EQ(john.name, "");
-  ExpectLogInOrder(dir, {"User:  JOHN DOE", "Set default areas", "User finished", "END",
-                         "Cleaning work directory"});
-  ExpectEmptyWorkDirectory(dir);
+  ExpectLogInOrder(board.dir, {"User:  JOHN DOE", "Set default areas", "User finished", "END",
+                               "Cleaning work directory"});
+  ExpectEmptyWorkDirectory(board.dir);
 }
 
 }  // namespace

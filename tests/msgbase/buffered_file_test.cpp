@@ -8,16 +8,14 @@
 
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"
+#include "util/bytes.h"
 
 namespace brim {
 namespace {
 
 using test::FaultyDoor;
 using test::TestDoor;
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using util::AsBytes;
 
 std::string Pattern(size_t n) {
   std::string s;
@@ -45,9 +43,9 @@ TEST(BufferedFile, SequentialWriteThenReadAcrossWindows) {
     {
       BufferedFile f(t.door, window);
       ASSERT_TRUE(f.Open("1.msg"));
-      EXPECT_TRUE(f.Write(Bytes(data.substr(0, 190))));
+      EXPECT_TRUE(f.Write(AsBytes(data.substr(0, 190))));
       for (size_t at = 190; at < data.size(); at += 333)
-        EXPECT_TRUE(f.Write(Bytes(data.substr(at, 333))));
+        EXPECT_TRUE(f.Write(AsBytes(data.substr(at, 333))));
       EXPECT_EQ(f.Position(), data.size());
       EXPECT_TRUE(f.Close());
     }
@@ -71,9 +69,9 @@ TEST(BufferedFile, HeaderFieldsRewrittenInPlace) {
   BufferedFile f(t.door, 4000);
   ASSERT_TRUE(f.Open("7.msg"));
   ASSERT_TRUE(f.Seek(186));
-  ASSERT_TRUE(f.Write(Bytes("\x01\x02\x03\x04")));
+  ASSERT_TRUE(f.Write(AsBytes("\x01\x02\x03\x04")));
   ASSERT_TRUE(f.Seek(4184));  // a field across the edge of the window that starts at 186
-  ASSERT_TRUE(f.Write(Bytes("wxyz")));
+  ASSERT_TRUE(f.Write(AsBytes("wxyz")));
   data.replace(186, 4, "\x01\x02\x03\x04");
   data.replace(4184, 4, "wxyz");
 
@@ -90,7 +88,7 @@ TEST(BufferedFile, AppendingToAnExistingFileKeepsItsBytes) {
   BufferedFile f(t.door, 4000);
   ASSERT_TRUE(f.Open("2.msg"));
   ASSERT_TRUE(f.Seek(15));
-  ASSERT_TRUE(f.Write(Bytes(", more")));
+  ASSERT_TRUE(f.Write(AsBytes(", more")));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(t.dir.Read("2.msg"), "header and text, more");
 }
@@ -99,11 +97,11 @@ TEST(BufferedFile, GapPastTheEndIsZeros) {
   TestDoor t;
   BufferedFile f(t.door, 16);
   ASSERT_TRUE(f.Open("gap"));
-  ASSERT_TRUE(f.Write(Bytes(std::string(16, 'X'))));  // fills and leaves the first window
+  ASSERT_TRUE(f.Write(AsBytes(std::string(16, 'X'))));  // fills and leaves the first window
   ASSERT_TRUE(f.Seek(20));
-  ASSERT_TRUE(f.Write(Bytes("cd")));
+  ASSERT_TRUE(f.Write(AsBytes("cd")));
   ASSERT_TRUE(f.Seek(40));
-  ASSERT_TRUE(f.Write(Bytes("ef")));
+  ASSERT_TRUE(f.Write(AsBytes("ef")));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(t.dir.Read("gap"), std::string(16, 'X') + std::string(4, '\0') + "cd" +
                                    std::string(18, '\0') + "ef");
@@ -142,7 +140,7 @@ TEST(BufferedFile, DestroyingFlushes) {
   {
     BufferedFile f(t.door, 4000);
     ASSERT_TRUE(f.Open("tmp"));
-    ASSERT_TRUE(f.Write(Bytes("pending")));
+    ASSERT_TRUE(f.Write(AsBytes("pending")));
     EXPECT_EQ(t.dir.Read("tmp"), "");
   }
   EXPECT_EQ(t.dir.Read("tmp"), "pending");
@@ -154,7 +152,7 @@ TEST(BufferedFile, FailedFlushIsReportedAndNothingIsLost) {
   FaultyDoor t;
   BufferedFile f(t.door, 16);
   ASSERT_TRUE(f.Open("m"));
-  ASSERT_TRUE(f.Write(Bytes("0123456789")));
+  ASSERT_TRUE(f.Write(AsBytes("0123456789")));
   t.fs.bytesFree = 0;
   EXPECT_FALSE(f.Seek(1000));  // moving the window needs a flush
   EXPECT_FALSE(f.Close());
@@ -173,7 +171,7 @@ TEST(BufferedFile, WriteThatFailsMidwayFails) {
   BufferedFile f(t.door, 16);
   ASSERT_TRUE(f.Open("m"));
   t.fs.bytesFree = 20;
-  EXPECT_FALSE(f.Write(Bytes(std::string(40, 'x'))));
+  EXPECT_FALSE(f.Write(AsBytes(std::string(40, 'x'))));
   EXPECT_FALSE(f.Close());
 }
 
@@ -191,7 +189,7 @@ TEST(BufferedFile, FileCutShortByAnotherProgram) {
   ASSERT_TRUE(f.Read(buf, got));
   EXPECT_EQ(got, 0u);
   ASSERT_TRUE(f.Seek(50));
-  EXPECT_TRUE(f.Write(Bytes("end")));
+  EXPECT_TRUE(f.Write(AsBytes("end")));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(t.dir.Read("cut"), Pattern(10) + std::string(40, '\0') + "end");
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "sample_bbs/sample_bbs.h"
+#include "support/le_fields.h"
 #include "support/test_door.h"
 
 namespace brim {
@@ -22,8 +24,7 @@ struct MsgFile {
     return *this;
   }
   MsgFile& U16(size_t offset, uint16_t v) {
-    bytes[offset] = static_cast<char>(v & 0xFF);
-    bytes[offset + 1] = static_cast<char>(v >> 8);
+    test::PutLe(bytes, offset, v, 2);
     return *this;
   }
   MsgFile& Text(std::string_view t) {
@@ -56,12 +57,8 @@ class FidoBaseTest : public ::testing::Test {
   // Writes one plain message and returns the commit's result.
   uint16_t Post(FidoBase& base, std::string_view text) {
     base.BeginNewMessage();
-    base.SetFromName("Joe Caller");
-    base.SetToName("All");
-    base.SetSubject("Test");
-    base.SetDateText("03-05-00");
-    base.SetTimeText("08:15");
-    base.AppendText(text);
+    sample::FillNewMessage(base, {.from = "Joe Caller", .to = "All", .subject = "Test", .date = "03-05-00",
+                                  .time = "08:15", .text = std::string(text)});
     return base.CommitMessage();
   }
 

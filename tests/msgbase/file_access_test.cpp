@@ -11,16 +11,14 @@
 
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"
+#include "util/bytes.h"
 
 namespace brim {
 namespace {
 
 using test::FaultyDoor;
 using test::TestDoor;
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using util::AsBytes;
 
 int CountLines(const std::string& text, const std::string& line) {
   int n = 0;
@@ -54,8 +52,8 @@ TEST(SharedFile, WriteRetriesAndSetsDefaultModeOnlyInFirstCopy) {
     t.door.files.openMode = 0x40;
     t.door.files.lastFileError = 99;
     t.fs.denyNext = 3;
-    bool ok = keepMode ? WriteSharedKeepMode(t.door, f, Bytes("abc"))
-                       : WriteShared(t.door, f, Bytes("abc"));
+    bool ok = keepMode ? WriteSharedKeepMode(t.door, f, AsBytes("abc"))
+                       : WriteShared(t.door, f, AsBytes("abc"));
     EXPECT_TRUE(ok);
     EXPECT_EQ(t.door.files.lastFileError, 0);
     EXPECT_EQ(t.door.files.openMode, keepMode ? 0x40 : 0x42);
@@ -80,7 +78,7 @@ TEST(SharedFile, CountsAndPositionsAreInRecords) {
   ASSERT_TRUE(ReadShared(t.door, f, buf, got));
   EXPECT_EQ(got, 2u);
   ASSERT_TRUE(SeekTo(t.door, f, 2));
-  ASSERT_TRUE(WriteShared(t.door, f, Bytes(std::string(12, 'Z'))));
+  ASSERT_TRUE(WriteShared(t.door, f, AsBytes(std::string(12, 'Z'))));
   CloseQuiet(t.door, f);
   EXPECT_EQ(t.dir.Read("idx").substr(24), std::string(12, 'Z'));
 }
@@ -245,9 +243,9 @@ TEST(FileByName, WriteFileAt) {
   EXPECT_EQ(WriteFileStart(t.door, "old", {}), 0);
   EXPECT_EQ(t.dir.Read("old"), "keep me");
   // Patching a field leaves the rest of the file alone.
-  EXPECT_EQ(WriteFileAt(t.door, "OLD", Bytes("ME"), 5), 0);
+  EXPECT_EQ(WriteFileAt(t.door, "OLD", AsBytes("ME"), 5), 0);
   EXPECT_EQ(t.dir.Read("old"), "keep ME");
-  EXPECT_EQ(WriteFileAt(t.door, "gap", Bytes("xy"), 3), 0);
+  EXPECT_EQ(WriteFileAt(t.door, "gap", AsBytes("xy"), 3), 0);
   EXPECT_EQ(t.dir.Read("gap"), std::string("\0\0\0xy", 5));
 }
 
@@ -281,7 +279,7 @@ TEST(FileByName, WriteFailuresAreReported) {
     t.fs.failFromWrite = c.failFromWrite;
     t.fs.closeError = c.closeError;
     EXPECT_EQ(ExtendFile(t.door, "Sql", 20000), c.expect) << c.what;
-    EXPECT_EQ(WriteFileAt(t.door, "x", Bytes(std::string(20, 'x')), 0), c.expect) << c.what;
+    EXPECT_EQ(WriteFileAt(t.door, "x", AsBytes(std::string(20, 'x')), 0), c.expect) << c.what;
   }
 }
 

@@ -18,12 +18,12 @@ using namespace std::string_literals;
 std::string FrameBytes(uint32_t next, uint32_t prev, uint32_t frameLength, uint32_t messageLength,
                        uint32_t controlLength, uint16_t type) {
   std::string b(28, '\0');
-  PutU32At(b, 0, 0xAFAE4453);
-  PutU32At(b, 4, next);
-  PutU32At(b, 8, prev);
-  PutU32At(b, 12, frameLength);
-  PutU32At(b, 16, messageLength);
-  PutU32At(b, 20, controlLength);
+  PutLe(b, 0, 0xAFAE4453, 4);
+  PutLe(b, 4, next, 4);
+  PutLe(b, 8, prev, 4);
+  PutLe(b, 12, frameLength, 4);
+  PutLe(b, 16, messageLength, 4);
+  PutLe(b, 20, controlLength, 4);
   b[24] = static_cast<char>(type);
   return b;
 }
@@ -150,12 +150,12 @@ TEST_F(SquishFixture, ReadsHandBuiltBase) {
   uint32_t end = f2 + 28 + n2;
   std::string h(256, '\0');
   h[1] = 0x01;
-  PutU32At(h, 4, 2);
-  PutU32At(h, 8, 2);
-  PutU32At(h, 20, 8);
-  PutU32At(h, 104, 256);
-  PutU32At(h, 108, f2);
-  PutU32At(h, 120, end);
+  PutLe(h, 4, 2, 4);
+  PutLe(h, 8, 2, 4);
+  PutLe(h, 20, 8, 4);
+  PutLe(h, 104, 256, 4);
+  PutLe(h, 108, f2, 4);
+  PutLe(h, 120, end, 4);
   h[130] = 28;
   std::string m1(238, '\0'), m2(238, '\0');
   m1.replace(40, 5, "Alice");
@@ -164,10 +164,10 @@ TEST_F(SquishFixture, ReadsHandBuiltBase) {
                     FrameBytes(0, 256, n2, n2, 0, 0) + m2 + text2;
   t.dir.Write("area.SQD", sqd);
   std::string sqi(24, '\0');
-  PutU32At(sqi, 0, 256);
-  PutU32At(sqi, 4, 5);
-  PutU32At(sqi, 12, f2);
-  PutU32At(sqi, 16, 7);
+  PutLe(sqi, 0, 256, 4);
+  PutLe(sqi, 4, 5, 4);
+  PutLe(sqi, 12, f2, 4);
+  PutLe(sqi, 16, 7, 4);
   t.dir.Write("area.SQI", sqi);
   OpenBase();
 
@@ -260,7 +260,7 @@ TEST_F(SquishFixture, SmallestLargerFreeFrameFirstAmongEquals) {
 TEST_F(SquishFixture, PurgeSparesProtectedMessages) {
   CreateBase(10);
   std::string h = Sqd();
-  PutU32At(h, 12, 2);  // protected count
+  PutLe(h, 12, 2, 4);  // protected count
   t.dir.Write("area.SQD", h);
   OpenBase();
   for (int i = 0; i < 11; ++i) ASSERT_EQ(Post("Bob", "m" + std::to_string(i + 1)), 0);

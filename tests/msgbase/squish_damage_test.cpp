@@ -69,26 +69,26 @@ const uint32_t kFrame3 = kFrame2 + 28 + 238 + 4;
 INSTANTIATE_TEST_SUITE_P(
     Bases, SquishDamageTest,
     ::testing::Values(
-        DamageCase{"IndexRecordOutsideTheFile", [](Files& f) { PutU32At(f.sqi, 12, 0xFFFFFF00); },
+        DamageCase{"IndexRecordOutsideTheFile", [](Files& f) { PutLe(f.sqi, 12, 0xFFFFFF00, 4); },
                    {"one", "", "three"}, 0},
-        DamageCase{"IndexRecordInsideTheHeader", [](Files& f) { PutU32At(f.sqi, 12, 10); },
+        DamageCase{"IndexRecordInsideTheHeader", [](Files& f) { PutLe(f.sqi, 12, 10, 4); },
                    {"one", "", "three"}, 0},
         DamageCase{"MessageShorterThanItsHeader",
-                   [](Files& f) { PutU32At(f.sqd, kFrame2 + 16, 100); }, {"one", "", "three"}, 0},
+                   [](Files& f) { PutLe(f.sqd, kFrame2 + 16, 100, 4); }, {"one", "", "three"}, 0},
         DamageCase{"ControlLengthBeyondTheMessage",
-                   [](Files& f) { PutU32At(f.sqd, kFrame2 + 20, 5000); }, {"one", "", "three"}, 0},
-        DamageCase{"CountAboveTheIndex", [](Files& f) { PutU32At(f.sqd, 4, 5); },
+                   [](Files& f) { PutLe(f.sqd, kFrame2 + 20, 5000, 4); }, {"one", "", "three"}, 0},
+        DamageCase{"CountAboveTheIndex", [](Files& f) { PutLe(f.sqd, 4, 5, 4); },
                    {"one", "two", "three"}, squisherr::kDamaged},
         DamageCase{"IndexShorterThanItsRecords", [](Files& f) { f.sqi.resize(30); },
                    {"one", "two"}, squisherr::kDamaged},
-        DamageCase{"LastFrameOutsideTheFile", [](Files& f) { PutU32At(f.sqd, 108, 0x7FFFFFF0); },
+        DamageCase{"LastFrameOutsideTheFile", [](Files& f) { PutLe(f.sqd, 108, 0x7FFFFFF0, 4); },
                    {"one", "two", "three"}, squisherr::kDamaged},
         DamageCase{"LastFrameIsFree", [](Files& f) { f.sqd[kFrame3 + 24] = 1; },
                    {"one", "two", "three"}, squisherr::kDamaged},
         DamageCase{"EndPositionInsideTheLastFrame",
-                   [](Files& f) { PutU32At(f.sqd, 120, kFrame3 + 10); }, {"one", "two", "three"},
+                   [](Files& f) { PutLe(f.sqd, 120, kFrame3 + 10, 4); }, {"one", "two", "three"},
                    squisherr::kDamaged},
-        DamageCase{"OnlyOneEndOfTheMessageChain", [](Files& f) { PutU32At(f.sqd, 104, 0); },
+        DamageCase{"OnlyOneEndOfTheMessageChain", [](Files& f) { PutLe(f.sqd, 104, 0, 4); },
                    {"one", "two", "three"}, squisherr::kDamaged},
         DamageCase{"HeaderTooShort", [](Files& f) { f.sqd[0] = 100, f.sqd[1] = 0; },
                    {"one", "two", "three"}, squisherr::kDamaged},
@@ -103,7 +103,7 @@ TEST_F(SquishFixture, TextRunningPastTheFileIsAReadError) {
   CreateAndOpen();
   ASSERT_EQ(Post("Bob", "one"), 0);
   std::string d = Sqd();
-  PutU32At(d, 256 + 16, 100000);  // message length
+  PutLe(d, 256 + 16, 100000, 4);  // message length
   t.dir.Write("area.SQD", d);
   OpenBase();
   base->SeekFrom(1);
@@ -130,7 +130,7 @@ TEST_F(SquishFixture, DeletingAFrameThatIsAlreadyFreeIsRefused) {
   base->DeleteMessage();
   // The second record now names the freed frame.
   std::string i = Sqi();
-  PutU32At(i, 12, 256);
+  PutLe(i, 12, 256, 4);
   t.dir.Write("area.SQI", i);
   OpenBase();
   const std::string before = Sqd();
@@ -150,7 +150,7 @@ TEST_F(SquishFixture, FreeChainThatLoopsIsWalkedOnce) {
   }
   std::string d = Sqd();
   const uint32_t lastFree = U32At(d, 116);
-  PutU32At(d, lastFree + 4, U32At(d, 112));  // the tail links back to the head
+  PutLe(d, lastFree + 4, U32At(d, 112), 4);  // the tail links back to the head
   t.dir.Write("area.SQD", d);
   OpenBase();
   for (int n = 0; n < 4; ++n) ASSERT_EQ(Post("Bob", "small"), 0);

@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "msgbase/squish_base.h"
+#include "sample_bbs/sample_bbs.h"
+#include "support/le_fields.h"
 #include "support/test_door.h"
 
 namespace brim::test {
-
-inline uint32_t U32At(const std::string& s, size_t off) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s.at(off + i));
-  return v;
-}
-
-inline uint16_t U16At(const std::string& s, size_t off) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s.at(off)) |
-                               (static_cast<uint8_t>(s.at(off + 1)) << 8));
-}
-
-inline void PutU32At(std::string& s, size_t off, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.at(off + i) = static_cast<char>(v >> (8 * i));
-}
 
 struct PostArgs {
   std::string to = "Bob";
@@ -40,12 +27,8 @@ struct PostArgs {
 
 inline uint16_t PostMessage(SquishBase& b, const PostArgs& a = {}) {
   b.BeginNewMessage();
-  b.SetFromName(a.from);
-  b.SetToName(a.to);
-  b.SetSubject(a.subject);
-  b.SetDateText(a.date);
-  b.SetTimeText(a.time);
-  b.AppendText(a.text);
+  sample::FillNewMessage(
+      b, {.from = a.from, .to = a.to, .subject = a.subject, .date = a.date, .time = a.time, .text = a.text});
   return b.CommitMessage();
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "door/supervision.h"
-#include "support/packet_bbs.h"
 #include "support/qwk_reply_file.h"
+#include "support/reply_bbs.h"
 #include "transfer/archiving.h"
 
 namespace brim::test {
@@ -26,27 +26,8 @@ using sample::attr::kRealNames;
 
 const std::string kPadding(122, ' ');  // after "Hello" and its line end
 
-// A BBS of Squish areas whose tag is their name, with the caller "Joe
-// Caller" (alias "Joe", level 10) in a local session at the work
-// directory. The unarchiver does nothing: a test puts the message file
-// where one would have left it.
-class QwkReplyTest : public PacketBbs {
+class QwkReplyTest : public ReplyBbs {
  protected:
-  void Area(const std::string& tag, uint16_t attributes, const std::string& access = "Normal") {
-    AddArea(tag, attributes, {});
-    areas.back().primary = {1, 234, 5, 0};
-    areas.back().origin = "Test origin";
-    areas.back().access = access;
-  }
-  void Ready() {
-    Load();
-    door.params.rootName = "BRIMTEST";
-    door.params.echoTossLog255 = t.dir / "echotoss.log";
-    door.transfer.unarchiverProgram = "/bin/true";
-    door.caller.timeLimit = 60;
-    door.rt.startTime = TimeOfDayNow(door);
-    door.rt.lastActivity = door.rt.startTime;
-  }
   void Import(const std::vector<QwkReply>& replies) { ImportFile(QwkReplyFile(replies)); }
   void ImportFile(const std::string& bytes) {
     t.dir.Write("work/BRIMTEST.REP", "packet");
@@ -57,12 +38,6 @@ class QwkReplyTest : public PacketBbs {
     t.console.PushKeys("   ");
     ImportQwkReply(door, random);
   }
-  std::vector<PostedMessage> Posted(int n) { return ReadPosted(door, "S" + areas[n - 1].path); }
-  std::string Tossed() { return t.dir.Exists("echotoss.log") ? t.dir.Read("echotoss.log") : ""; }
-  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
-  bool Logged(const std::string& text) { return ActivityLog().find("% " + text + "\r\n") != std::string::npos; }
-
-  ReplyRandom random{42};
 };
 
 QwkReply To(const std::string& conference, const std::string& text = "Hello\xE3") {

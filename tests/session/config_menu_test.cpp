@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "door/runtime_fixture.h"
 #include "sample_bbs/sample_bbs.h"
 #include "session/user_settings.h"
 #include "session_test_support.h"
@@ -31,7 +32,7 @@ struct MenuDoor {
     for (const sample::ScreenFile& f : sample::ScreenFiles()) t.dir.Write(f.name, f.bytes);
     t.door.session.startDir = t.dir.path();
     t.ConnectCaller();
-    test::StartCall(t.door);
+    test::StartCall(t);
   }
   std::string Run(const std::string& keys, void (*menu)(Door&)) {
     t.caller->Send(keys);

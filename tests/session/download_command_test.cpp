@@ -44,7 +44,6 @@ class DownloadTest : public PacketBbs {
   }
 
   void Keys(const std::string& keys) { t.console.PushKeys(keys); }
-  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
 };
 
 TEST_F(DownloadTest, SWithANumberOutsideTheTableReturnsAtOnce) {

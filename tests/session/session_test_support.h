@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "door/supervision.h"
 #include "platform/program_exit.h"
 #include "sample_bbs/sample_bbs.h"
 #include "session/door_context.h"
@@ -69,14 +68,6 @@ class CallerReader {
   std::string received_;
   std::thread thread_;
 };
-
-// A call in progress: an hour left, the caller active just now.
-inline void StartCall(Door& door) {
-  door.caller.timeLimit = 60;
-  door.rt.startTime = TimeOfDayNow(door);
-  door.rt.lastActivity = door.rt.startTime;
-  door.rt.lastShownMinutes = 60;
-}
 
 struct SampleSession {
   explicit SampleSession(std::vector<std::string> args = kLocalSysop) : t(std::move(args)) {

@@ -10,8 +10,8 @@
 #include "session/debug_trace.h"
 #include "session/session_flow.h"
 #include "support/bluewave_reply_file.h"
-#include "support/packet_bbs.h"
 #include "support/qwk_reply_file.h"
+#include "support/reply_bbs.h"
 
 namespace brim::test {
 
@@ -28,18 +28,13 @@ QwkReply Saying(const std::string& text) {
 
 // One local area; QWK format; the caller's transfer driver and unarchiver
 // are scripts that a test writes, and the activity log is read back.
-class UploadTest : public PacketBbs {
+class UploadTest : public ReplyBbs {
  protected:
   void SetUp() override {
     AddArea("ONE", kPublic | kRealNames, {});
-    Load();
-    door.params.rootName = "BRIMTEST";
-    door.params.echoTossLog255 = t.dir / "echotoss.log";
+    Ready();
     door.session.packetType = PacketType::Qwk;
     door.session.startDir = t.dir.path();
-    door.caller.timeLimit = 60;
-    door.rt.startTime = TimeOfDayNow(door);
-    door.rt.lastActivity = door.rt.startTime;
     // The "unarchiver" leaves the reply the test prepared.
     t.dir.Write("fresh.msg", QwkReplyFile({Saying("Fresh")}));
     door.transfer.unarchiverProgram = Script("unarchiver", "cp " + (t.dir / "fresh.msg") + " BRIMTEST.MSG");
@@ -51,7 +46,6 @@ class UploadTest : public PacketBbs {
     chmod((t.dir / name).c_str(), 0755);
     return t.dir / name;
   }
-  std::vector<PostedMessage> Posted() { return ReadPosted(door, "S" + areas[0].path); }
   // Whether these lines stand in the activity log, in this order.
   bool LoggedInOrder(const std::vector<std::string>& lines) {
     const std::string log = ActivityLog();
@@ -78,7 +72,7 @@ TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
   const std::string seen = c.Receive();
   EXPECT_NE(seen.find("Upload your REP File now."), std::string::npos);
   EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
-  const auto posted = Posted();
+  const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 6), "Fresh\r");
   for (const char* name : {"messages.dat", "control.dat", "BRIMTEST.QWK", "BRIMTEST.REP", "BRIMTEST.MSG"})
@@ -94,7 +88,7 @@ TEST_F(UploadTest, TheUploadIsLoggedEvenWhenTheCallerCancels) {
   const std::string seen = c.Receive();
   EXPECT_NE(seen.find("I can't find Uploaded REP file !!!"), std::string::npos);
   EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep", "Error Receiving BRIMTEST.rep"}));
-  EXPECT_TRUE(Posted().empty());
+  EXPECT_TRUE(Posted(1).empty());
 }
 
 TEST_F(UploadTest, ALocalSessionImportsThePacketTheSysopPutInTheWorkDirectory) {
@@ -105,7 +99,7 @@ TEST_F(UploadTest, ALocalSessionImportsThePacketTheSysopPutInTheWorkDirectory) {
   ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip BRIMTEST.REP BRIMTEST.MSG >/dev/null && rm BRIMTEST.MSG").c_str()), 0);
   door.transfer.unarchiverProgram = "/usr/bin/unzip";
   UploadCommand(door);
-  const auto posted = Posted();
+  const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 8), "By hand\r");
   EXPECT_TRUE(t.dir.Exists("work/keep.txt"));
@@ -138,7 +132,7 @@ TEST_F(UploadTest, TheMainMenuUTakesBlueWaveRepliesWithTheConfiguredExtraction) 
   ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip brimtest.new BRIMTEST.UPL brimtest.001 >/dev/null && rm BRIMTEST.UPL brimtest.001").c_str()), 0);
   RunMainCommand(door, 'U');
   EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.new", "Posted message on ONE"}));
-  const auto posted = Posted();
+  const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 5), "Blue\r");
   EXPECT_FALSE(t.dir.Exists("work/brimtest.new"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/faulty_file_system.h"
+#include "support/le_fields.h"
 #include "support/test_door.h"
 
 namespace brim {
@@ -19,12 +20,10 @@ std::string Record(const std::string& name, const std::string& alias, int16_t le
   r.replace(1, name.size(), name);
   r[41] = static_cast<char>(alias.size());
   r.replace(42, alias.size(), alias);
-  r[82] = static_cast<char>(level & 0xFF);
-  r[83] = static_cast<char>((level >> 8) & 0xFF);
+  test::PutLe(r, 82, static_cast<uint16_t>(level), 2);
   size_t at = 88;
   for (int16_t a : areas) {
-    r[at] = static_cast<char>(a & 0xFF);
-    r[at + 1] = static_cast<char>((a >> 8) & 0xFF);
+    test::PutLe(r, at, static_cast<uint16_t>(a), 2);
     at += 2;
   }
   r[492] = static_cast<char>(protocol);

@@ -5,24 +5,17 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/program_exit.h"
 #include "session/debug_trace.h"
 #include "session/session_flow.h"
 #include "session/user_settings.h"
+#include "support/exit_code.h"
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"
 
 namespace brim {
 namespace {
 
-int ExitCodeOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
-}
+using test::ExitCodeOf;
 
 // A door in a start directory of its own ("start") beside a directory for
 // its trace and logs ("logs"), so that either may go away.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/le_fields.h"
+
 namespace brim::test {
 
 struct BwFti {
@@ -32,13 +34,6 @@ struct BwInfArea {
   uint8_t network = 0;
 };
 
-inline uint16_t BwU16(const std::string& s, size_t off) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[off]) | (static_cast<uint8_t>(s[off + 1]) << 8));
-}
-inline uint32_t BwU32(const std::string& s, size_t off) {
-  return static_cast<uint32_t>(BwU16(s, off)) | (static_cast<uint32_t>(BwU16(s, off + 2)) << 16);
-}
-
 // A zero-filled text field: its text, with the test failing when anything
 // but zeros follows the first NUL.
 inline std::string BwText(const std::string& s, size_t off, size_t width) {
@@ -59,15 +54,15 @@ inline std::vector<BwFti> ReadFti(const std::string& file) {
     h.to = BwText(r, 36, 36);
     h.subject = BwText(r, 72, 72);
     h.date = BwText(r, 144, 20);
-    h.number = BwU16(r, 164);
-    h.replyTo = BwU16(r, 166);
-    h.nextReply = BwU16(r, 168);
-    h.offset = BwU32(r, 170);
-    h.length = BwU32(r, 174);
-    h.flags = BwU16(r, 178);
-    h.zone = BwU16(r, 180);
-    h.net = BwU16(r, 182);
-    h.node = BwU16(r, 184);
+    h.number = U16At(r, 164);
+    h.replyTo = U16At(r, 166);
+    h.nextReply = U16At(r, 168);
+    h.offset = U32At(r, 170);
+    h.length = U32At(r, 174);
+    h.flags = U16At(r, 178);
+    h.zone = U16At(r, 180);
+    h.net = U16At(r, 182);
+    h.node = U16At(r, 184);
     out.push_back(h);
   }
   return out;
@@ -78,7 +73,7 @@ inline std::vector<BwMix> ReadMix(const std::string& file) {
   std::vector<BwMix> out;
   for (size_t at = 0; at + 14 <= file.size(); at += 14) {
     const std::string r = file.substr(at, 14);
-    out.push_back({BwText(r, 0, 6), BwU16(r, 6), BwU16(r, 8), BwU32(r, 10)});
+    out.push_back({BwText(r, 0, 6), U16At(r, 6), U16At(r, 8), U32At(r, 10)});
   }
   return out;
 }
@@ -92,7 +87,7 @@ inline std::vector<BwInfArea> ReadInfAreas(const std::string& file) {
   EXPECT_EQ((file.size() - 1230) % 80, 0u);
   for (size_t at = 1230; at + 80 <= file.size(); at += 80) {
     const std::string r = file.substr(at, 80);
-    out.push_back({BwText(r, 0, 6), BwText(r, 6, 21), BwText(r, 27, 50), BwU16(r, 77),
+    out.push_back({BwText(r, 0, 6), BwText(r, 6, 21), BwText(r, 27, 50), U16At(r, 77),
                    static_cast<uint8_t>(r[79])});
   }
   return out;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/le_fields.h"
+
 namespace brim::test {
 
 struct BwReply {
@@ -28,10 +30,6 @@ struct BwUplHeader {
 
 inline void PutText(std::string& b, size_t offset, size_t width, const std::string& text) {
   b.replace(offset, std::min(width, text.size()), text.substr(0, width));
-}
-inline void PutLe(std::string& b, size_t offset, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    b[offset + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 
 inline std::string UplRecord(const BwReply& r) {

@@ -130,15 +130,19 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::FileSystem& inner_;
 };
 
-// A TestDoor whose door works through a FaultyFileSystem over the host one.
-struct FaultyDoor {
-  TestDoor base;
-  FaultyFileSystem fs{*base.fs};
-  platform::Platform services{fs,        base.clock, base.console, *base.processes,
-                              base.env, base.services.openPort};
-  Door door{services};
+// A TestDoor whose door works through a file system FS over the host one
+// (FaultyFileSystem or one derived from it); the other services stay the
+// test door's.
+template <typename FS>
+struct DoorOver {
+  DoorOver() { door.caller.localMode = true; }
 
-  FaultyDoor() { door.caller.localMode = true; }
+  TestDoor base;
+  FS fs{*base.fs};
+  platform::Platform services{fs, base.clock, base.console, *base.processes, base.env, base.services.openPort};
+  Door door{services};
 };
+
+using FaultyDoor = DoorOver<FaultyFileSystem>;
 
 }  // namespace brim::test

@@ -1,27 +1,28 @@
-// A BBS for the packet writer and download tests: Squish areas in a
+// A BBS for the packet writer, download and reply tests: Squish areas in a
 // temporary directory, written through the Squish store; an area table,
 // access classes and a last-user record read by the door's own loaders; a
 // caller "Joe Caller" (alias "Joe", level 10) with lastread slot 3; and a
 // work directory as the current directory. The door works through a
-// FaultyFileSystem, so a test can make the disk full.
+// FaultyFileSystem, so a test can make the disk full; what it shows, logs
+// and posts is read back here.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bbs/access.h"
 #include "bbs/area_table.h"
 #include "msgbase/squish_base.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/sample_bbs.h"
 #include "support/faulty_file_system.h"
+#include "support/posted_messages.h"
 #include "support/qwk_packet.h"
+#include "support/sample_door.h"
 #include "support/test_door.h"
 
 namespace brim::test {
@@ -35,6 +36,11 @@ struct Msg {
   bool attached = false;
   std::string date = "03-05-00";
   std::string time = "12:34";
+
+  sample::SampleMessage Sample() const {
+    return {.from = from, .to = to, .subject = subject, .date = date, .time = time, .text = text,
+            .isPrivate = isPrivate, .fileAttached = attached};
+  }
 };
 
 inline constexpr uint16_t kLastReadSlot = 3;
@@ -50,14 +56,7 @@ class PacketBbs : public ::testing::Test {
     ASSERT_EQ(b.OpenBase(), 0);
     for (const Msg& m : messages) {
       b.BeginNewMessage();
-      b.SetFromName(m.from);
-      b.SetToName(m.to);
-      b.SetSubject(m.subject);
-      b.SetDateText(m.date);
-      b.SetTimeText(m.time);
-      b.MarkPrivate(m.isPrivate);
-      b.MarkFileAttached(m.attached);
-      b.AppendText(m.text);
+      sample::FillNewMessage(b, m.Sample());
       ASSERT_EQ(b.CommitMessage(), 0);
     }
     b.CloseBase();
@@ -73,21 +72,12 @@ class PacketBbs : public ::testing::Test {
   // Loads the BBS's records and selects every area, all marked as holding
   // new mail (as the new mail summary would).
   void Load() {
-    std::string index, data;
-    sample::EncodeAreaFiles(areas, index, data);
-    t.dir.Write("marea.idx", index);
-    t.dir.Write("marea.dat", data);
-    door.params.areaBase = t.dir / "marea";
-    LoadAreaTable(door);
-    t.dir.Write("access.dat", sample::EncodeAccessClasses({{10, "Normal"}, {100, "Sysop"}}));
-    door.params.accessBase = t.dir / "access";
-    LoadAccessClasses(door);
+    LoadSampleAreas(t.dir, door, areas);
+    LoadSampleClasses(t.dir, door, {{10, "Normal"}, {100, "Sysop"}});
     sample::SampleLastUser user;
     user.name = "Joe Caller";
     user.lastReadSlot = kLastReadSlot;
-    const std::string record = sample::EncodeLastUser(user);
-    std::copy_n(record.begin(), std::min(record.size(), door.lastUser.bytes.size()),
-                door.lastUser.bytes.begin());
+    SetSampleLastUser(door, user);
 
     door.user.name = "Joe Caller";
     door.user.alias = "Joe";
@@ -126,10 +116,7 @@ class PacketBbs : public ::testing::Test {
     std::ifstream in(door.os.fs.HostPath(areas[n - 1].path + ".Sql"), std::ios::binary);
     const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t off = 4 * size_t{kLastReadSlot};
-    if (sql.size() < off + 4) return 0;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(sql[off + i]);
-    return v;
+    return sql.size() < off + 4 ? 0 : U32At(sql, off);
   }
 
   // A caller on a socket pair instead of the local keyboard.
@@ -145,6 +132,17 @@ class PacketBbs : public ::testing::Test {
     std::string all;
     for (int row = 1; row <= 25; ++row) all += door.screen.RowText(row) + "\n";
     return all;
+  }
+  bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }
+  // Whether the activity log has the line "% " + text.
+  bool Logged(const std::string& text) {
+    return ActivityLog().find("% " + text + "\r\n") != std::string::npos;
+  }
+
+  // Every message of area n, read back through the door's stores.
+  std::vector<PostedMessage> Posted(int n) {
+    const sample::SampleArea& a = areas[static_cast<size_t>(n) - 1];
+    return ReadPosted(door, (a.baseType == 1 ? "F" : "S") + a.path);
   }
 
   TestDoor t;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/le_fields.h"
+
 namespace brim::test {
 
 struct QwkMessage {
@@ -47,8 +49,7 @@ inline std::vector<QwkMessage> ReadQwkMessages(const std::string& file) {
     m.from = h.substr(46, 25);
     m.subject = h.substr(71, 25);
     m.blocks = static_cast<uint32_t>(std::stoul(h.substr(116, 6)));
-    m.conference = static_cast<uint16_t>(static_cast<uint8_t>(h[123]) |
-                                         (static_cast<uint8_t>(h[124]) << 8));
+    m.conference = U16At(h, 123);
     EXPECT_EQ(static_cast<uint8_t>(h[122]), 0xE1);
     EXPECT_EQ(h.substr(96, 20), std::string(20, ' '));
     EXPECT_EQ(h.substr(125, 3), "   ");

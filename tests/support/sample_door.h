@@ -14,26 +14,37 @@
 
 namespace brim::test {
 
-inline void LoadSampleAreas(TestDoor& t, const std::vector<sample::SampleArea>& areas) {
+// Each writes its file into `dir` and has `door` read it.
+inline void LoadSampleAreas(const TempDir& dir, Door& door, const std::vector<sample::SampleArea>& areas) {
   std::string index, data;
   sample::EncodeAreaFiles(areas, index, data);
-  t.dir.Write("marea.idx", index);
-  t.dir.Write("marea.dat", data);
-  t.door.params.areaBase = t.dir / "marea";
-  LoadAreaTable(t.door);
+  dir.Write("marea.idx", index);
+  dir.Write("marea.dat", data);
+  door.params.areaBase = dir / "marea";
+  LoadAreaTable(door);
 }
 
-inline void LoadSampleClasses(TestDoor& t, const std::vector<sample::SampleClass>& classes) {
-  t.dir.Write("access.dat", sample::EncodeAccessClasses(classes));
-  t.door.params.accessBase = t.dir / "access";
-  LoadAccessClasses(t.door);
+inline void LoadSampleClasses(const TempDir& dir, Door& door, const std::vector<sample::SampleClass>& classes) {
+  dir.Write("access.dat", sample::EncodeAccessClasses(classes));
+  door.params.accessBase = dir / "access";
+  LoadAccessClasses(door);
 }
 
-inline void SetSampleLastUser(TestDoor& t, const sample::SampleLastUser& user) {
+inline void SetSampleLastUser(Door& door, const sample::SampleLastUser& user) {
   const std::string bytes = sample::EncodeLastUser(user);
-  t.door.lastUser.bytes.fill(0);
-  std::copy_n(bytes.begin(), std::min(bytes.size(), t.door.lastUser.bytes.size()),
-              t.door.lastUser.bytes.begin());
+  door.lastUser.bytes.fill(0);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), door.lastUser.bytes.size()), door.lastUser.bytes.begin());
+}
+
+// The same for a test door.
+inline void LoadSampleAreas(TestDoor& t, const std::vector<sample::SampleArea>& areas) {
+  LoadSampleAreas(t.dir, t.door, areas);
+}
+inline void LoadSampleClasses(TestDoor& t, const std::vector<sample::SampleClass>& classes) {
+  LoadSampleClasses(t.dir, t.door, classes);
+}
+inline void SetSampleLastUser(TestDoor& t, const sample::SampleLastUser& user) {
+  SetSampleLastUser(t.door, user);
 }
 
 // A Squish or Fido area with the given path, tag and access string.

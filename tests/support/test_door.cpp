@@ -46,11 +46,7 @@ void SocketPair::CloseCaller() {
 }
 
 TestDoor::TestDoor(std::vector<std::string> args, std::string pathVariable)
-    : fs(platform::MakeHostFileSystem(dir.path())),
-      processes(platform::MakeHostProcesses()),
-      env(std::move(pathVariable), std::move(args)),
-      services{*fs, clock, console, *processes, env, [](uint32_t) { return nullptr; }},
-      door(services) {
+    : sample::HostDoor(dir.path(), std::move(args), std::move(pathVariable)) {
   door.caller.localMode = true;
 }
 

@@ -1,15 +1,15 @@
-// A door context on test services: the host file system rooted in a
-// temporary directory (the start directory), a fake clock, the memory
-// console and a fixed environment. A caller's connection, when a test wants
-// one, is a real socket pair: the door holds one end, the test the other.
+// A door context on test services: a HostDoor (the host file system, a
+// fake clock, the memory console, a fixed environment) rooted in a
+// temporary directory, its start directory, in a local session. A caller's
+// connection, when a test wants one, is a real socket pair: the door holds
+// one end, the test the other.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "session/door_context.h"
+#include "sample_bbs/host_door.h"
 #include "support/temp_dir.h"
 
 namespace brim::test {
@@ -30,21 +30,19 @@ class SocketPair {
   int fds_[2] = {-1, -1};
 };
 
-struct TestDoor {
+// Holds a test door's directory, so that it exists before the door's file
+// system is rooted in it and is removed after the door is gone.
+struct TestDirectory {
+  TempDir dir;
+};
+
+struct TestDoor : TestDirectory, sample::HostDoor {
   explicit TestDoor(std::vector<std::string> args = {}, std::string pathVariable = "/usr/bin:/bin");
 
   // Gives the door the door's end of a new socket pair as its port, for
   // every port handle, and leaves local mode.
   SocketPair& ConnectCaller();
 
-  TempDir dir;
-  std::unique_ptr<platform::FileSystem> fs;
-  platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
-  platform::MemoryConsole console;
-  std::unique_ptr<platform::Processes> processes;
-  platform::FixedEnvironment env;
-  platform::Platform services;
-  Door door;
   std::unique_ptr<SocketPair> caller;
 };
 

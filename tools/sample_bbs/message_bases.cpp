@@ -6,14 +6,13 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "host_door.h"
 #include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
-#include "platform/platform.h"
 #include "sample_bbs.h"
 #include "session/door_context.h"
 
@@ -21,24 +20,6 @@ namespace brim::sample {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A door of its own for the writer, on the host file system, with the
-// clock standing at the sample's "now" so that the bases come out alike.
-struct WriterDoor {
-  explicit WriterDoor(const std::string& dir)
-      : files(platform::MakeHostFileSystem(dir)),
-        processes(platform::MakeHostProcesses()),
-        services{*files, clock, console, *processes, env, [](uint32_t) { return nullptr; }},
-        door(services) {}
-
-  std::unique_ptr<platform::FileSystem> files;
-  platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
-  platform::MemoryConsole console;
-  std::unique_ptr<platform::Processes> processes;
-  platform::FixedEnvironment env{"/usr/bin:/bin", {}};
-  platform::Platform services;
-  Door door;
-};
 
 // zone:net/node[.point]; false for anything else.
 bool ParseAddress(const std::string& s, util::NetAddress& out) {
@@ -74,16 +55,9 @@ void SetAddresses(MessageBase& base, const SampleArea& area, const SampleMessage
 void WriteMessages(MessageBase& base, const SampleArea& area) {
   for (const SampleMessage& m : area.messages) {
     base.BeginNewMessage();
-    base.MarkPrivate(m.isPrivate);
-    base.MarkFileAttached(m.fileAttached);
     base.SetEchoPending(false);
     SetAddresses(base, area, m);
-    base.SetFromName(m.from);
-    base.SetToName(m.to);
-    base.SetSubject(m.subject);
-    base.SetDateText(m.date);
-    base.SetTimeText(m.time);
-    base.AppendText(m.text);
+    FillNewMessage(base, m);
     if (base.CommitMessage() != 0) throw std::runtime_error("cannot write to " + area.path);
     if (m.deleted) base.DeleteMessage();
   }
@@ -120,8 +94,19 @@ void WriteFidoArea(Door& door, const SampleArea& area) {
 
 }  // namespace
 
+void FillNewMessage(MessageBase& base, const SampleMessage& m) {
+  base.SetFromName(m.from);
+  base.SetToName(m.to);
+  base.SetSubject(m.subject);
+  base.SetDateText(m.date);
+  base.SetTimeText(m.time);
+  base.MarkPrivate(m.isPrivate);
+  base.MarkFileAttached(m.fileAttached);
+  base.AppendText(m.text);
+}
+
 void WriteSampleMessages(const SampleBbs& bbs) {
-  WriterDoor writer(bbs.root);
+  HostDoor writer(bbs.root);
   for (const SampleArea& area : bbs.areas) {
     if (area.attributes & (attr::kDivisionStart | attr::kDivisionEnd)) continue;
     if (area.baseType == 1)

@@ -15,6 +15,10 @@
 
 #include "util/date_format.h"
 
+namespace brim {
+class MessageBase;
+}
+
 namespace brim::sample {
 
 // The strings of the system parameter file.
@@ -122,6 +126,10 @@ void WriteBbsFiles(const SampleBbs& bbs);
 void WriteDoorIni(const SampleBbs& bbs);
 // The messages of every area, written into its message base.
 void WriteSampleMessages(const SampleBbs& bbs);
+// Gives the message `base` has begun m's names, subject, date, time, its
+// private and attached marks and its text; the caller adds the rest and
+// commits it. Anything that writes a described message goes through here.
+void FillNewMessage(MessageBase& base, const SampleMessage& m);
 // The screen files into root, the door's start directory.
 void WriteScreenFiles(const SampleBbs& bbs);
 // All of the above.
