@@ -4,10 +4,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/process.h"
+#include "platform/telnet_relay.h"
 
 namespace brim::platform {
 namespace {
@@ -44,6 +46,11 @@ namespace {
   Fail(reportFd);
 }
 
+void CloseBoth(int fds[2]) {
+  for (int i = 0; i < 2; ++i)
+    if (fds[i] >= 0) close(fds[i]);
+}
+
 class HostProcesses : public Processes {
  public:
   ProgramResult Run(const ProgramRun& run) override {
@@ -55,19 +62,30 @@ class HostProcesses : public Processes {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
+    // The program's end of the relay, when there is one.
+    int relay[2] = {-1, -1};
+    ProgramRun child = run;
+    if (run.telnetFd >= 0) {
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, relay) != 0) return result;
+      child.stdinFd = child.stdoutFd = relay[1];
+    }
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return result;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+      CloseBoth(relay);
+      return result;
+    }
     pid_t pid = fork();
     if (pid < 0) {
-      close(report[0]);
-      close(report[1]);
+      CloseBoth(report);
+      CloseBoth(relay);
       return result;
     }
     if (pid == 0) {
       close(report[0]);
-      StartChild(run, argv.data(), report[1]);
+      StartChild(child, argv.data(), report[1]);
     }
     close(report[1]);
+    if (relay[1] >= 0) close(relay[1]);
     int childErr = 0;
     ssize_t n;
     while ((n = read(report[0], &childErr, sizeof childErr)) < 0 && errno == EINTR) {
@@ -75,9 +93,14 @@ class HostProcesses : public Processes {
     close(report[0]);
 
     int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    pid_t waited = pid;
+    if (relay[0] >= 0 && n == 0) {
+      status = RelayTelnetUntilExit(run.telnetFd, relay[0], pid);
+    } else {
+      while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+      }
     }
+    if (relay[0] >= 0) close(relay[0]);
     if (n > 0) return result;  // the program never ran
     result.started = true;
     if (waited == pid && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

@@ -19,6 +19,10 @@ struct ProgramRun {
   int stdinFd = -1;
   int stdoutFd = -1;
   int stderrFd = -1;
+  // A telnet connection to relay (telnet_relay.h): when set, the program's
+  // standard input and output are a socket pair the door relays to it, and
+  // stdinFd and stdoutFd are not used.
+  int telnetFd = -1;
 };
 
 struct ProgramResult {

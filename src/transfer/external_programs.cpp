@@ -41,8 +41,13 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
   run.program = program;
   run.arguments = std::string(arguments);
   const int port = door.port ? door.port->fd() : -1;
-  run.stdinFd = port;
-  run.stdoutFd = port;
+  // The driver speaks no telnet: on a telnet connection the door relays.
+  if (door.port && door.port->telnet()) {
+    run.telnetFd = port;
+  } else {
+    run.stdinFd = port;
+    run.stdoutFd = port;
+  }
   return Run(door, std::move(run));
 }
 
