@@ -17,7 +17,10 @@ namespace {
 constexpr size_t kParameterWidth = 35;
 constexpr size_t kNameWidth = 30;
 
-bool IsDropPath(const std::string& p) { return p.size() >= 2 && (p[0] == '/' || p[0] == '-') && p[1] == 'P'; }
+// /P takes a directory of any length; other parameters are cut.
+bool IsDropPath(const std::string& p) {
+  return p.size() >= 2 && (p[0] == '/' || p[0] == '-') && p[1] == 'P';
+}
 
 void ApplyParameter(CallerInfo& caller, Door& door, const std::string& p) {
   if (p.size() < 2 || (p[0] != '/' && p[0] != '-')) return;

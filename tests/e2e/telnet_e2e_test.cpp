@@ -36,7 +36,8 @@ void UseDoor32(SampleBoard& board, const std::string& type, const std::string& i
   config.replace(config.find("DropType=3"), 10, "DropType=4\n" + ini);
   board.dir.Write("ini.os2", config);
   board.dir.Write("DOOR32.SYS", type + "\r\n" + std::to_string(kTelnetFd) +
-                                    "\r\n38400\r\nBrim Sample BBS\r\n1\r\nSysop\r\nSYSOP\r\n100\r\n60\r\n1\r\n1\r\n");
+                                    "\r\n38400\r\nBrim Sample BBS\r\n1\r\nSysop\r\nSYSOP\r\n"
+                                    "100\r\n60\r\n1\r\n1\r\n");
 }
 
 CallSetup OnTelnetFd() {
@@ -223,8 +224,8 @@ TEST(Utf8Terminal, MenusArriveAsUtf8AndPacketsStayCp437) {
   EXPECT_NE(menus.find("█"), std::string::npos);  // the main menu's full blocks (0xDB)
   EXPECT_EQ(menus.find('\xDB'), std::string::npos);
   // The packet's texts keep code page 437: QWK lines end in 0xE3, never "π".
-  ASSERT_EQ(brim::test::Run("cd " + (board.dir / "inbox") + " && unzip -o -q BRIMDEMO.QWK messages.dat && echo ok"),
-            "ok\n");
+  const std::string inbox = board.dir / "inbox";
+  ASSERT_EQ(test::Run("cd " + inbox + " && unzip -o -q BRIMDEMO.QWK messages.dat && echo ok"), "ok\n");
   const std::string messages = board.dir.Read("inbox/messages.dat");
   EXPECT_NE(messages.find('\xE3'), std::string::npos);
   EXPECT_EQ(messages.find("π"), std::string::npos);
