@@ -128,6 +128,18 @@ int RunOverTelnet(int line, const std::string& dir, const std::vector<std::strin
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
+// After a transfer: the terminal may have taken the door's next screen with
+// the end of the transfer, and an Enter (CR NUL) sent while the door's
+// driver was still finishing went to the driver; Enter until the menu
+// shows (it answers "Press any key..." or redraws the menu).
+bool BackAtTheMenu(RemoteCall& call) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    call.Send(std::string("\r\0", 2));
+    if (call.Expect("QWK Command: ", 5s)) return true;
+  }
+  return false;
+}
+
 // Random bytes with long runs of 0xFF.
 std::string Binary(size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -162,10 +174,7 @@ TEST(Telnet, CallerMovesBinaryPacketsBothWaysIntact) {
   call.Send("N");
   board.dir.MakeDir("inbox");
   EXPECT_EQ(RunOverTelnet(call.lineFd(), board.dir / "inbox", {"rz"}), 0);
-  // The terminal may have taken the menu with the end of the transfer:
-  // Enter (CR NUL) draws it again.
-  call.Send(std::string("\r\0", 2));
-  ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen().substr(call.Seen().size() - 300);
+  ASSERT_TRUE(BackAtTheMenu(call)) << call.Seen().substr(call.Seen().size() - 300);
   EXPECT_TRUE(board.dir.Read("inbox/BRIMDEMO.QWK") == board.dir.Read("packet.bin"));
 
   // Up: the reply packet and a binary file in one batch.
@@ -180,8 +189,7 @@ TEST(Telnet, CallerMovesBinaryPacketsBothWaysIntact) {
   call.Send("U");
   ASSERT_TRUE(call.Expect("Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."));
   EXPECT_EQ(RunOverTelnet(call.lineFd(), board.dir / "outbox", {"sz", "BRIMDEMO.REP", "BINARY.BIN"}), 0);
-  call.Send(std::string("\r\0", 2));
-  ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen().substr(call.Seen().size() - 300);
+  ASSERT_TRUE(BackAtTheMenu(call)) << call.Seen().substr(call.Seen().size() - 300);
   EXPECT_TRUE(board.dir.Read("work.1/BINARY.BIN") == board.dir.Read("outbox/BINARY.BIN"));
   call.Send(std::string("Q\r\0", 3));
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
