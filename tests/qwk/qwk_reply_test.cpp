@@ -524,5 +524,45 @@ TEST_F(QwkReplyTest, AnUnpackingBeyondTheLimitIsStoppedAndRemoved) {
   EXPECT_EQ(Posted(1).size(), 1u);
 }
 
+// Random packets of files, links (to a file outside, to nothing, to
+// directories) and directories, under the names the door reads and writes
+// in any letter case: whatever the import made of them, the work directory
+// then holds no link and no directory, and nothing outside it changed.
+TEST_F(QwkReplyTest, RandomPacketsOfLinksAndDirectories) {
+  if (!Installed("unzip")) GTEST_SKIP() << "unzip missing";
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("victim.txt", "the sysop's");
+  const std::string reply = QwkReplyFile({To("1")});
+  const std::vector<std::string> names = {"BRIMTEST.MSG", "brimtest.msg", "messages.dat",
+                                          "BRIMTEST.QWK", ".junk",        "d"};
+  const std::vector<std::string> targets = {t.dir / "victim.txt", t.dir / "planted", "..",
+                                            "../../victim.txt", "."};
+  door.user.archiver = archiver::kZip;
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  const std::string before = FilesOutsideWork(t.dir);
+  std::mt19937 rng(20261213);
+  const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Member> members;
+    for (size_t n = 1 + pick(5); n > 0; --n) {
+      const std::string& name = names[pick(names.size())];
+      switch (pick(3)) {
+        case 0: members.push_back({name, pick(2) ? reply : "junk"}); break;
+        case 1: members.push_back({name, targets[pick(targets.size())], true}); break;
+        default: members.push_back({name + "/" + names[pick(names.size())], "x"}); break;
+      }
+    }
+    t.dir.Write("work/BRIMTEST.REP", StoredZip(members));
+    Run();
+    const std::string entries = WorkEntries(t.dir);
+    for (size_t end = entries.find('\n'); end != std::string::npos; end = entries.find('\n', end + 1))
+      EXPECT_EQ(entries[end - 1], 'f') << entries;
+    EXPECT_EQ(FilesOutsideWork(t.dir), before);
+    EXPECT_EQ(t.dir.Read("victim.txt"), "the sysop's");
+  }
+}
+
 }  // namespace
 }  // namespace brim::test
