@@ -19,12 +19,14 @@ namespace brim::test {
 namespace {
 
 // A checksum of every file below `dir` but those a session may change: the
-// work directory, the logs, the caller's settings, lastread pointers, the
-// echo toss log, the area replies go to, and the caller's own files.
+// work directory, the logs, the caller's settings, the record of posted
+// replies, lastread pointers, the echo toss log, the area replies go to, and
+// the caller's own files.
 std::string Checksums(const std::string& dir, const std::string& postedBase) {
-  return Run("cd " + dir + " && find . -type f -print0 | sort -z | xargs -0 md5sum | grep -v -e ' ./work' " +
-             "-e '\\.LOG$' -e 'debug.txt' -e 'brimuser.dat' -e '\\.SQL$' -e 'LastRead$' -e 'echotoss' " +
-             "-e ' ./stderr' -e ' ./outbox' -e ' ./inbox' -e '" + postedBase + "'");
+  return Run("cd " + dir + " && find . -type f -print0 | sort -z | xargs -0 md5sum | grep -v " +
+             "-e ' ./work' -e '\\.LOG$' -e 'debug.txt' -e 'brimuser.dat' -e 'brimdupe.dat' " +
+             "-e '\\.SQL$' -e 'LastRead$' -e 'echotoss' -e ' ./stderr' -e ' ./outbox' " +
+             "-e ' ./inbox' -e '" + postedBase + "'");
 }
 
 std::string Checksum(const std::string& file) { return Run("md5sum " + file); }
@@ -44,6 +46,9 @@ void Upload(RemoteCall& call, const std::string& outbox) {
   ASSERT_TRUE(call.Expect("Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."));
   EXPECT_EQ(call.RunOnLine(outbox, {"sz", "BRIMDEMO.REP"}), 0);
   ASSERT_TRUE(call.Expect("Posted on LOCAL")) << call.Seen();
+  ASSERT_TRUE(call.Expect("1 reply posted, 0 not posted")) << call.Seen();
+  ASSERT_TRUE(call.Expect("Press any key..."));
+  call.Send(" ");
   ASSERT_TRUE(call.Expect("QWK Command: "));
 }
 
