@@ -208,6 +208,7 @@ TEST_F(ProcessesTest, TelnetRelayCarriesMuchBinaryBothWaysAndEndsWithTheCaller) 
   EXPECT_TRUE(received == Doubled(data)) << received.size() << " of " << Doubled(data).size();
   close(line[0]);
   close(line[1]);
+}
 
 TEST_F(ProcessesTest, AFileSizeLimitCutsEveryFileTheProgramAndItsChildrenWrite) {
   ProgramRun run{Script("big", "head -c 5000 /dev/zero > one\nsh -c 'head -c 5000 /dev/zero > two'\n"
