@@ -1,12 +1,14 @@
 #include "bluewave/bluewave_reply.h"
 
 #include <array>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "bbs/access_check.h"
 #include "bbs/area_table.h"
+#include "bluewave/bluewave_offline.h"
 #include "bluewave/bluewave_records.h"
 #include "bluewave/bluewave_reply_records.h"
 #include "bluewave/bluewave_reply_text.h"
@@ -18,6 +20,7 @@
 #include "session/build_info.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/offline_config.h"
 #include "transfer/archiving.h"
 #include "transfer/external_programs.h"
 #include "transfer/protocol.h"
@@ -209,14 +212,37 @@ std::string ExtractArguments(const Door& door, const std::string& packet) {
   }
 }
 
+void Erase(Door& door, const std::string& name) {
+  if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
+}
+
+// The reader's area changes: the ".olc", or the older ".pdq" only when
+// there is no ".olc". Both go once read, so that they are never applied
+// twice.
+void ApplyReaderSelection(Door& door, OfflineConfig& config) {
+  const std::string olc = PacketFile(door, ".olc"), pdq = PacketFile(door, ".pdq");
+  const bool newer = FileExists(door, olc);
+  const std::string& name = newer ? olc : pdq;
+  if (!newer && !FileExists(door, pdq)) return;
+  std::string bytes;
+  AreaSelectionFile wish;
+  if (!ReadReaderFile(door, name, bytes)) {
+    wish.damaged = true;
+    wish.problem = "it cannot be read";
+  } else if (newer) {
+    wish = ParseOlc(bytes);
+  } else {
+    wish = ParsePdq(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  }
+  config.Apply(wish, util::UpperCase(name));
+  for (const std::string& file : {olc, pdq})
+    if (FileExists(door, file)) Erase(door, file);
+}
+
 void NoControlFile(Door& door) {
   LogLine(door, "Can't find uploaded UPL or UPI file");
   PrintLine(door, "No UPL or UPI file in package!!");
   PressAnyKey(door);
-}
-
-void Erase(Door& door, const std::string& name) {
-  if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
 }
 
 }  // namespace
@@ -258,20 +284,27 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   }
   RunUnarchiver(door, ExtractArguments(door, NameOnDisk(door, packet)));
   const std::string upl = PacketFile(door, ".upl"), upi = PacketFile(door, ".upi");
+  OfflineConfig config(door);
   const bool older = ReplyFileReadable(door, upi);
-  if (!older && !ReplyFileReadable(door, upl)) return NoControlFile(door);
   SharedFile control;
   control.name = older ? upi : upl;
-  if (!OpenShared(door, control, 1, platform::kModeRead)) {
+  bool opened = older || ReplyFileReadable(door, upl);
+  if (opened && !OpenShared(door, control, 1, platform::kModeRead)) {
     DebugLine(door,
               "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
+    opened = false;
+  }
+  if (!opened) {
+    ApplyReaderSelection(door, config);
     return NoControlFile(door);
   }
   PostBlueWaveReplies(door, control, !older, random);
   CloseQuiet(door, control);
+  ApplyReaderSelection(door, config);
   Erase(door, packet);
   Erase(door, control.name);
   Erase(door, upi);
+  config.PauseIfReported();
 }
 
 }  // namespace brim

@@ -9,8 +9,9 @@
 // ends the import unposted. Each reply is committed at once, so a later
 // failure leaves the earlier ones posted; a reply the message base refuses
 // is reported as such and not tossed. A control file or text file that is a
-// symbolic link is never read. A ".pdq" file in the packet (the reader's
-// offline settings) is left alone.
+// symbolic link is never read. The reader's area changes (".olc", or
+// ".pdq" when there is no ".olc") are applied to the caller's selection
+// (session/offline_config.h) after the replies.
 #pragma once
 
 #include "session/reply_import.h"

@@ -12,8 +12,10 @@
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
+#include "qwk/qwke.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/offline_config.h"
 #include "session/reply_import.h"
 #include "transfer/archiving.h"
 #include "transfer/external_programs.h"
@@ -104,26 +106,41 @@ std::string TextPiece(const QwkBlock& block) {
 
 enum class Outcome { Next, Stop };
 
-// Appends the reply's text blocks; false when one could not be read.
-bool AppendTextBlocks(MessageBase& base, ReplyFile& reply, uint32_t count, bool& atLineStart) {
+// The reply's text blocks, joined; false when one could not be read.
+bool ReadTextBlocks(ReplyFile& reply, uint32_t count, std::string& text) {
   QwkBlock block;
   for (uint32_t i = 0; i < count; ++i) {
     if (!reply.Read(block)) return false;
-    const std::string piece = TextPiece(block);
-    base.AppendText(piece);
-    if (!piece.empty()) atLineStart = static_cast<uint8_t>(piece.back()) == kCr;
+    text += TextPiece(block);
   }
   return true;
 }
 
+void ApplyControlMessage(OfflineConfig& config, int area, std::string_view subject) {
+  if (const auto kind = ControlCommand(subject)) return config.Apply(AreaChange{*kind, area});
+  if (config.Allowed())
+    config.Report("Control message \"" + util::TrimBlanks(subject) + "\" for area " +
+                  util::IntToStr(area) + " not understood: nothing changed");
+}
+
 // One reply whose conference and block count were checked.
 Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlocks,
-                  ReplyFile& reply, ReplyRandom& random) {
-  const std::string to = util::FieldToString(header.data() + qwk::kTo, qwk::kNameWidth);
+                  ReplyFile& reply, ReplyRandom& random, OfflineConfig& config) {
+  std::string text;
+  if (!ReadTextBlocks(reply, textBlocks, text)) return Outcome::Stop;
+  const LongFields longFields = TakeLongFieldLines(text);
+  const std::string to = longFields.to.value_or(
+      util::FieldToString(header.data() + qwk::kTo, qwk::kNameWidth));
+  const std::string subject = longFields.subject.value_or(
+      util::FieldToString(header.data() + qwk::kSubject, qwk::kNameWidth));
+  if (IsControlMessage(to)) {
+    ApplyControlMessage(config, area, subject);
+    return Outcome::Next;
+  }
   const bool internet = !to.empty() && to[0] == '@';
   if (internet) LogLine(door, "QWK- Internet mail not yet available");
   if (!CheckAreaAccess(door, door.user.level, area) || !door.open.currentBase)
-    return reply.Skip(textBlocks) ? Outcome::Next : Outcome::Stop;
+    return Outcome::Next;
 
   MessageBase& base = *door.open.currentBase;
   const bool echo = AreaIsEchomail(door, area);
@@ -146,8 +163,7 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
   }
   if (const auto from = FromName(door, area)) base.SetFromName(*from);
   base.SetToName(util::Cut(util::TrimBlanks(to), kNameWidth));
-  base.SetSubject(util::TrimBlanks(
-      util::FieldToString(header.data() + qwk::kSubject, qwk::kNameWidth)));
+  base.SetSubject(util::TrimBlanks(subject));
   base.SetDateText(FieldText(header, qwk::kDate, qwk::kDateWidth));
   base.SetTimeText(FieldText(header, qwk::kTime, qwk::kTimeWidth));
   if (echo) {
@@ -155,8 +171,8 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
     const std::string address = util::AddressText(primary);
     base.AppendLine(MsgIdLine(address, IdentifierSeed(door, random) + address));
   }
-  bool atLineStart = true;
-  if (!AppendTextBlocks(base, reply, textBlocks, atLineStart)) return Outcome::Stop;
+  base.AppendText(text);
+  const bool atLineStart = text.empty() || static_cast<uint8_t>(text.back()) == kCr;
   if (header[kOriginFlag] == '*') {
     // Readers pad the last block with blanks after its line end; the origin
     // line must still begin a line, with the address in parentheses.
@@ -181,6 +197,21 @@ std::string UnarchiveArguments(const Door& door, const std::string& packet) {
   }
 }
 
+// QWKE's list of area changes, read once: it goes when it was applied.
+void ApplyToDoorFile(Door& door, OfflineConfig& config) {
+  if (!FileExists(door, qwk::kToDoorFile)) return;
+  std::string text;
+  if (ReadReaderFile(door, qwk::kToDoorFile, text)) {
+    config.Apply(ParseToDoorText(text), qwk::kToDoorFile);
+  } else {
+    AreaChangeFile unreadable;
+    unreadable.damaged = true;
+    unreadable.problem = "it cannot be read";
+    config.Apply(unreadable, qwk::kToDoorFile);
+  }
+  EraseFile(door, qwk::kToDoorFile);
+}
+
 void NoMessageFile(Door& door) {
   LogLine(door, "Can't find uploaded message !!");
   PrintLine(door, "No message file in package!!");
@@ -189,7 +220,7 @@ void NoMessageFile(Door& door) {
 
 }  // namespace
 
-bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random) {
+bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, OfflineConfig& config) {
   ReplyFile reply(door, file);
   QwkBlock block;
   reply.Read(block);  // the reader's identification
@@ -209,7 +240,7 @@ bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random) {
       LogLine(door, "Bad block count " + countText + " in reply to base " + util::IntToStr(area));
       break;
     }
-    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random) ==
+    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random, config) ==
         Outcome::Stop)
       break;
   }
@@ -232,17 +263,25 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
     return;
   }
   RunUnarchiver(door, UnarchiveArguments(door, NameOnDisk(door, replyName)));
-  if (!ReplyFileReadable(door, messageName)) return NoMessageFile(door);
+  OfflineConfig config(door);
   SharedFile file;
   file.name = messageName;
-  if (!OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {
+  bool opened = ReplyFileReadable(door, messageName);
+  if (opened && !OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {
     DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + messageName);
+    opened = false;
+  }
+  if (!opened) {
+    // A reader may send area changes alone.
+    ApplyToDoorFile(door, config);
     return NoMessageFile(door);
   }
-  PostReplyMessages(door, file, random);
+  PostReplyMessages(door, file, random, config);
   CloseQuiet(door, file);
+  ApplyToDoorFile(door, config);
   EraseFile(door, replyName);
   EraseFile(door, messageName);
+  config.PauseIfReported();
 }
 
 }  // namespace brim
