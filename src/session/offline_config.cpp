@@ -80,10 +80,12 @@ void OfflineConfig::Apply(const AreaChange& change) {
     return;
   }
   switch (change.kind) {
-    case AreaChange::Kind::Add: return Add(change.area);
-    case AreaChange::Kind::Drop: return Drop(change.area);
-    case AreaChange::Kind::Reset: return Reset(change.area);
+    case AreaChange::Kind::Add: Add(change.area); break;
+    case AreaChange::Kind::Drop: Drop(change.area); break;
+    case AreaChange::Kind::Reset: Reset(change.area); break;
   }
+  // The access checks opened the area; no lock is held past the change.
+  CloseAndDispose(door_.open.currentBase);
 }
 
 void OfflineConfig::Apply(const AreaChangeFile& file, std::string_view fileName) {
@@ -117,6 +119,7 @@ void OfflineConfig::Apply(const AreaSelectionFile& file, std::string_view fileNa
   for (const int16_t n : Slots(door_.user.areas))
     if (n != 0 && std::find(wanted.begin(), wanted.end(), n) == wanted.end()) Drop(n);
   for (const int n : wanted) Add(n);
+  CloseAndDispose(door_.open.currentBase);
 }
 
 void OfflineConfig::Add(int area) {
@@ -151,7 +154,6 @@ void OfflineConfig::Reset(int area) {
   }
   door_.open.pendingLastRead = door_.open.areaHighest;
   StoreAreaLastRead(door_);
-  CloseAndDispose(door_.open.currentBase);
   Report(AreaName(area) + " reset to its highest message");
 }
 
