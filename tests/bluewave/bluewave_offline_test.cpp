@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/le_fields.h"
+#include "support/bluewave_reply_file.h"
 
 namespace brim {
 namespace {
@@ -58,16 +58,7 @@ TEST(OlcFile, DamagedFilesAreRefused) {
   }
 }
 
-std::string Pdq(uint16_t flags, const Tags& tags) {
-  std::string b(678, '\0');
-  test::PutLe(b, 676, flags, 2);
-  for (const std::string& tag : tags) {
-    std::string record(21, '\0');
-    record.replace(0, tag.size(), tag);
-    b += record;
-  }
-  return b;
-}
+std::string Pdq(uint16_t flags, const Tags& tags) { return test::PdqFile(flags, tags); }
 
 AreaSelectionFile ParsePdqText(const std::string& b) {
   return ParsePdq(std::span(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
