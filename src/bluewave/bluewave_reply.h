@@ -7,11 +7,13 @@
 //
 // The control file is read one whole record at a time; a record cut short
 // ends the import unposted. Each reply is committed at once, so a later
-// failure leaves the earlier ones posted; a reply the message base refuses
-// is reported as such and not tossed. A control file or text file that is a
-// symbolic link is never read. The reader's area changes (".olc", or
-// ".pdq" when there is no ".olc") are applied to the caller's selection
-// (session/offline_config.h) after the replies.
+// failure leaves the earlier ones posted; a reply not posted (the message
+// base refused it, or the checks of reply_check.h did) is reported with its
+// reason and not tossed, and the import ends with a count of both. A
+// control file or text file that is a symbolic link is never read. The
+// reader's area changes (".olc", or ".pdq" when there is no ".olc") are
+// applied to the caller's selection (session/offline_config.h) after the
+// replies and shown in the import's summary.
 #pragma once
 
 #include "session/reply_import.h"
@@ -27,7 +29,9 @@ struct SharedFile;
 void ImportBlueWaveReply(Door& door, ReplyRandom& random);
 
 // Posts every reply of the open control file, read from its start, in the
-// newer form (`newer`) or the older one.
-void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random);
+// newer form (`newer`) or the older one, and counts what was posted and
+// what was not.
+void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random,
+                         ImportTally& tally);
 
 }  // namespace brim

@@ -57,16 +57,12 @@ bool OfflineConfig::Allowed() {
 }
 
 void OfflineConfig::Report(const std::string& line) {
-  NewLine(door_);
-  PrintLine(door_, line);
   LogLine(door_, "Offline config: " + line);
   reported_.push_back(line);
 }
 
-void OfflineConfig::PauseIfReported() {
-  if (reported_.empty()) return;
-  NewLine(door_);
-  PressAnyKey(door_);
+void OfflineConfig::Show() const {
+  for (const std::string& line : reported_) PrintLine(door_, line);
 }
 
 std::string OfflineConfig::AreaName(int area) const {

@@ -6,9 +6,9 @@
 // What a caller may rely on: an area the caller may not use is never
 // selected this way; a damaged reader file changes nothing; with the
 // sysop's `noconfig` on nothing changes at all. Every change and every
-// refusal is shown to the caller and written to the activity log. The
-// selection is saved with the caller's other settings at the end of the
-// session. Access checks open areas: afterwards the door's open area may
+// refusal is written to the activity log and kept for the import's
+// summary. The selection is saved with the caller's other settings at the
+// end of the session. Access checks open areas: afterwards the door's open area may
 // have changed (it is closed again after a reset).
 #pragma once
 
@@ -39,12 +39,10 @@ class OfflineConfig {
   // for area changes at all; unknown and forbidden tags are skipped.
   void Apply(const AreaSelectionFile& file, std::string_view fileName);
 
-  // Shows and logs one line of the import's summary.
+  // Logs one line of the import's summary and keeps it for showing.
   void Report(const std::string& line);
-
-  // After an import that showed anything: waits for a key, so that the
-  // caller reads it before the menu comes back.
-  void PauseIfReported();
+  // Shows every line kept, for an import that ends without its summary.
+  void Show() const;
 
   // Everything shown so far, in order: the lines of the import's summary.
   const std::vector<std::string>& Reported() const { return reported_; }

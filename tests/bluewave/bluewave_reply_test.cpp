@@ -42,24 +42,9 @@ const std::string kOrigin = " * Origin: Test origin (1:234/5)\r";
   return ::testing::AssertionFailure() << "text: " << ::testing::PrintToString(text);
 }
 
-// The reply BBS, with Fido areas where a test asks and the system name
-// "Test BBS".
+// The reply BBS, with the system name "Test BBS".
 class BlueWaveReplyTest : public ReplyBbs {
  protected:
-  sample::SampleArea& FidoArea(const std::string& tag, uint16_t attributes) {
-    sample::SampleArea a;
-    a.tag = a.description = tag;
-    a.path = t.dir / ("fido/" + tag);
-    a.baseType = 1;
-    a.attributes = attributes;
-    a.access = "Normal";
-    a.primary = {1, 234, 5, 0};
-    a.origin = "Test origin";
-    t.dir.MakeDir("fido");
-    t.dir.MakeDir("fido/" + tag);
-    areas.push_back(a);
-    return areas.back();
-  }
   void Ready() {
     ReplyBbs::Ready();
     door.params.systemName = "Test BBS";

@@ -95,7 +95,9 @@ TEST(OfflineConfig, QwkControlMessagesAndLongFieldsEndToEnd) {
     call.Send("T");
     ASSERT_TRUE(call.Expect("QWK Command: "));
     Upload(call, board, "BRIMDEMO.REP");
-    for (const char* line : {"Area 1 (LOCAL) dropped from your areas", "Posted on BRIM_CHAT",
+    // The summary shows the area changes in the order the packet made them.
+    for (const char* line : {"Posted on BRIM_CHAT", "1 reply posted, 0 not posted",
+                             "Area 1 (LOCAL) dropped from your areas",
                              "Area 4 (BRIM_CHAT) added to your areas",
                              "Area 5 (FIDO_LOCAL) added to your areas", "Press any key"})
       ASSERT_TRUE(call.Expect(line)) << line << call.Seen();
@@ -151,7 +153,8 @@ TEST(OfflineConfig, BlueWaveOlcMakesTheSelectionEndToEnd) {
     Download(call, board, "BlueWave");
     std::filesystem::remove_all(board.dir / "inbox");
     Upload(call, board, "BRIMDEMO.NEW");
-    ASSERT_TRUE(call.Expect("Area 4 (BRIM_CHAT) added to your areas")) << call.Seen();
+    ASSERT_TRUE(call.Expect("0 replies posted, 0 not posted")) << call.Seen();
+    ASSERT_TRUE(call.Expect("Area 4 (BRIM_CHAT) added to your areas"));
     ASSERT_TRUE(call.Expect("Press any key"));
     call.Send(" ");
     ASSERT_TRUE(call.Expect("Brim Command: "));
