@@ -84,6 +84,12 @@ TEST_F(QwkOfflineReplyTest, ControlMessagesChangeTheAreasAndAreNeverPosted) {
                            "Area 2 (TWO) reset to its highest message",
                            "Control message \"HELLO\" for area 4 not understood: nothing changed"})
     EXPECT_TRUE(Logged(std::string("Offline config: ") + line)) << line;
+  // The summary counts replies only, then lists the changes.
+  const std::string screen = Screen();
+  const size_t summary = screen.find("2 replies posted, 0 not posted");
+  ASSERT_NE(summary, std::string::npos) << screen;
+  EXPECT_LT(summary, screen.find("Area 4 (FOUR) added to your areas"));
+  EXPECT_LT(screen.find("Area 2 (TWO) reset to its highest message"), screen.find("Press any key"));
 }
 
 TEST_F(QwkOfflineReplyTest, ToDoorChangesTheAreasAndIsReadOnce) {
@@ -134,9 +140,9 @@ TEST_F(QwkOfflineReplyTest, LongToAndSubjectComeFromTheLinesAtTheTop) {
   EXPECT_EQ(posted[0].to, longTo.substr(0, 34));  // as much as the Squish field holds
   EXPECT_EQ(posted[0].subject, subject);
   EXPECT_EQ(posted[0].from, "Joe Caller");  // never the reader's From line
-  EXPECT_EQ(posted[0].text.substr(0, 9), "Text.\r \r ");
+  EXPECT_EQ(posted[0].text, "Text.\r\r");
   EXPECT_EQ(posted[1].to, "All");
-  EXPECT_EQ(posted[1].text.substr(0, 15), "Hi\rTo: Nobody\r ");
+  EXPECT_EQ(posted[1].text, "Hi\rTo: Nobody\r\r");
 }
 
 }  // namespace

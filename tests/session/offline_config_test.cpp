@@ -63,6 +63,8 @@ TEST_F(OfflineConfigTest, ChangesByNumberFollowTheAccessRules) {
                                    "Area 2 (TWO) reset to its highest message",
                                    "Area 3 (STAFF) not reset: you may not use it",
                                }));
+  EXPECT_FALSE(Shown("Area 5 (FIVE) added to your areas"));  // kept for the summary
+  config.Show();
   EXPECT_TRUE(Shown("Area 5 (FIVE) added to your areas"));
   EXPECT_TRUE(Logged("Offline config: Area 3 (STAFF) not added: you may not use it"));
   EXPECT_FALSE(door.open.currentBase);
