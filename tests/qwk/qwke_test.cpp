@@ -60,11 +60,11 @@ TEST(LongFieldLines, TakenFromTheTopInAnyOrderWithTheEmptyLineAfterThem) {
        "Text.\r", std::nullopt, "Someone", "Topic"},
       {"title stands for subject", "Title: A title\r\rText.\r", "Text.\r", std::nullopt,
        std::nullopt, "A title"},
-      {"further down is text", "Hello\rTo: Someone\r", "Hello\rTo: Someone\r"},
-      {"no line end: text", "To: Someone", "To: Someone"},
-      {"one empty line only", "To: Someone\r\r\rText\r", "\rText\r", std::nullopt, "Someone"},
-      {"other keys end them", "To: Someone\rCc: Other\r", "Cc: Other\r", std::nullopt, "Someone"},
-      {"plain text", "Just text\r", "Just text\r"},
+      {"further down is text", "Hello\rTo: Someone\r", "Hello\rTo: Someone\r", {}, {}, {}},
+      {"no line end: text", "To: Someone", "To: Someone", {}, {}, {}},
+      {"one empty line only", "To: Someone\r\r\rText\r", "\rText\r", {}, "Someone", {}},
+      {"other keys end them", "To: Someone\rCc: Other\r", "Cc: Other\r", {}, "Someone", {}},
+      {"plain text", "Just text\r", "Just text\r", {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
