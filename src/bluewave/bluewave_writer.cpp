@@ -89,12 +89,30 @@ void PackAndAdvance(Door& door, BlueWavePacket& packet, int area) {
 bool WriteMixRecord(Door& door, BlueWavePacket& packet, const MixRecord& mix) {
   if (!WriteAt(door, packet.mix, packet.mixPosition, EncodeMix(mix))) return false;
   packet.mixPosition += static_cast<uint32_t>(bw::kMixSize);
-  packet.mixAreas.push_back(mix.area);
+  packet.mixRecords.push_back(mix);
   return true;
 }
 
 bool HasMixRecord(const BlueWavePacket& packet, int area) {
-  return std::find(packet.mixAreas.begin(), packet.mixAreas.end(), area) != packet.mixAreas.end();
+  return std::any_of(packet.mixRecords.begin(), packet.mixRecords.end(),
+                     [area](const MixRecord& r) { return r.area == area; });
+}
+
+// Readers look for each record's area in the ".inf" list from where the
+// record before it was found, so records out of area order are lost: the
+// file is written again in area order once every record is known.
+void SortMixFile(Door& door, BlueWavePacket& packet) {
+  std::vector<MixRecord> sorted = packet.mixRecords;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const MixRecord& a, const MixRecord& b) { return a.area < b.area; });
+  if (sorted == packet.mixRecords) return;
+  std::string bytes;
+  for (const MixRecord& r : sorted) {
+    const MixBytes b = EncodeMix(r);
+    bytes.append(b.begin(), b.end());
+  }
+  if (!WriteAt(door, packet.mix, 0, util::AsBytes(bytes))) return Fail(door, packet, "mixfile");
+  packet.mixRecords = std::move(sorted);
 }
 
 void AddSelectedWithoutMail(Door& door, BlueWavePacket& packet) {
@@ -105,6 +123,7 @@ void AddSelectedWithoutMail(Door& door, BlueWavePacket& packet) {
       Fail(door, packet, "mixfile");
   }
   CloseAndDispose(door.open.currentBase);
+  if (!packet.writeFailed) SortMixFile(door, packet);
 }
 
 }  // namespace
@@ -118,7 +137,7 @@ void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet) {
   door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
   packet.walk = PacketWalk{};
   packet.writeFailed = false;
-  packet.mixAreas.clear();
+  packet.mixRecords.clear();
   const struct {
     SharedFile& file;
     const char* extension;

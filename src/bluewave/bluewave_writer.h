@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "msgbase/file_access.h"
+#include "bluewave/bluewave_records.h"
 #include "msgbase/new_mail_walk.h"
 
 namespace brim {
@@ -40,7 +41,7 @@ struct BlueWavePacket {
   uint16_t areaTotal = 0;     // messages packed from the current area
   uint16_t areaPersonal = 0;  // personal ones among them
   std::string text;           // one message's text
-  std::vector<int> mixAreas;  // the areas with a ".mix" record
+  std::vector<MixRecord> mixRecords;  // as written to ".mix"
 };
 
 // rootName + extension (".dat", ".mix", ".fti", ".inf").
@@ -52,9 +53,10 @@ void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet);
 void WriteBlueWaveControl(Door& door, BlueWavePacket& packet);
 // Packs the marked areas of the caller's selection (allAreas) or the one
 // area given, moving lastread pointers as configured. Then every other
-// selected area the caller may use gets a ".mix" record without messages:
-// readers take a record as the sign of a selected area, and drop an area
-// without one from the selection they send back.
+// selected area the caller may use gets a ".mix" record without messages
+// (readers take a record as the sign of a selected area, and drop an area
+// without one from the selection they send back), and the ".mix" records
+// are put in area-number order, the order of the ".inf" list.
 void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area);
 // Packs the open area `area` and appends its ".mix" record; nothing when
 // the package size was reached before it.

@@ -319,12 +319,12 @@ TEST_F(BlueWaveWriterTest, EverySelectedAreaTheCallerMayUseHasAnIndexRecord) {
     for (const BwMix& m : Mix()) got.emplace_back(m.area, m.total, m.ftiOffset);
     return got;
   };
-  // Packed areas first, then the selected ones without mail, in slot order.
   Pack();
   EXPECT_EQ(records(), (Records{{"1", 2, 0}, {"2", 0, 2 * 186}}));
-  // A download of one area, selected or not, keeps the selection too.
+  // A download of one area, selected or not, keeps the selection too; the
+  // records come in area order, as readers match them to the .inf list.
   Pack(false, 4);
-  EXPECT_EQ(records(), (Records{{"4", 1, 0}, {"2", 0, 186}, {"1", 0, 186}}));
+  EXPECT_EQ(records(), (Records{{"1", 0, 186}, {"2", 0, 186}, {"4", 1, 0}}));
 }
 
 TEST_F(BlueWaveWriterTest, ControlFileListsEveryArea) {
