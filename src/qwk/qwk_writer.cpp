@@ -10,6 +10,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
+#include "qwk/qwke.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"
@@ -95,14 +96,18 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
   }
 
   ReadQwkText(base, packet.text);
+  // The reader takes whole values from these lines; the fields keep 25.
+  const std::string from = base.FromName(), subject = base.Subject();
+  packet.text.insert(0, LongFieldLines(from, to, subject, qwk::kNameWidth));
+  if (packet.text.size() > qwk::kTextMax) packet.text.resize(qwk::kTextMax);
   QwkHeader h;
   h.toCaller = toCaller;
   h.number = number;
   h.date = base.DateText();
   h.time = base.TimeText();
   h.to = to;
-  h.from = base.FromName();
-  h.subject = base.Subject();
+  h.from = from;
+  h.subject = subject;
   h.blocks = QwkBlockCount(packet.text.size());
   h.conference = static_cast<uint16_t>(area);
 
