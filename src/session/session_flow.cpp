@@ -59,6 +59,8 @@ void TogglePacketType(Door& door) {
   LogLine(door, "Toggling package type");
   PacketType& type = door.session.packetType;
   type = type == PacketType::BlueWave ? PacketType::Qwk : PacketType::BlueWave;
+  // Kept for the next call with the caller's other settings.
+  door.user.qwkPackets = type == PacketType::Qwk;
 }
 
 }  // namespace
@@ -179,7 +181,7 @@ void DoorMain(Door& door) {
   StartUp(door);
   ResolveArchiver(door);
   EnterWorkDirectory(door);
-  s.packetType = PacketType::BlueWave;
+  s.packetType = door.user.qwkPackets ? PacketType::Qwk : PacketType::BlueWave;
   BuildStatusTexts(door);
   do {
     s.packetName = util::Cut(door.params.rootName + PacketExtension(door), kPacketNameWidth);

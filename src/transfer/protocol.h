@@ -17,6 +17,7 @@
 namespace brim {
 
 struct Door;
+struct DoorConfig;
 
 namespace protocol {
 inline constexpr int32_t kZmodem = 0, kXmodem = 1, kYmodem = 2;
@@ -26,7 +27,11 @@ inline constexpr int32_t kZmodem = 0, kXmodem = 1, kYmodem = 2;
 // Zmodem here and for the driver arguments.
 std::string ProtocolName(int32_t protocol);
 
-// The choice screen; sets door.user.protocol.
+// True when both the send and the receive arguments of the protocol are set.
+bool ProtocolConfigured(const DoorConfig& config, int32_t protocol);
+
+// The choice screen: offers the configured protocols and marks the current
+// one; Enter, ESC or Q keep it. Sets door.user.protocol.
 void PickProtocol(Door& door);
 // Sends the file (its name upper-cased; the door's file is renamed to that
 // spelling first) or, in a local session, copies it with CopyPacketLocally.

@@ -28,18 +28,39 @@ class Protocol : public TransferTest {
 
 TEST_F(Protocol, PickProtocolKeys) {
   t.dir.Write("protoarc.ans", "|07");
+  auto& c = t.door.config;
+  c.zsend = c.zrec = c.ysend = c.yrec = c.xsend = c.xrec = "x";
   const struct {
+    int32_t current;
     const char* keys;
     int32_t protocol;
-  } cases[] = {{"z", 0}, {"X", 1}, {"y", 2}, {"q1\x1b\rx", 1}, {"aZ", 0}};
-  for (const auto& c : cases) {
-    t.door.user.protocol = 7;
-    t.console.PushKeys(c.keys);
+  } cases[] = {{1, "z", 0}, {0, "X", 1}, {0, "y", 2}, {2, "a1x", 1},
+               // Enter, Q and ESC keep the current protocol.
+               {2, "\r", 2}, {1, "q", 1}, {0, "\x1b", 0}};
+  for (const auto& k : cases) {
+    t.door.user.protocol = k.current;
+    t.console.PushKeys(k.keys);
     PickProtocol(t.door);
-    EXPECT_EQ(t.door.user.protocol, c.protocol) << c.keys;
-    EXPECT_FALSE(t.console.KeyPressed()) << c.keys;
+    EXPECT_EQ(t.door.user.protocol, k.protocol) << k.keys;
+    EXPECT_FALSE(t.console.KeyPressed()) << k.keys;
   }
-  EXPECT_NE(ScreenText().find("[Y]  YModem "), std::string::npos);
+  EXPECT_NE(ScreenText().find("[Z]  ZModem (current)"), std::string::npos);
+}
+
+// A protocol without driver arguments is not offered; its key says so.
+TEST_F(Protocol, AProtocolWithoutArgumentsIsNotOffered) {
+  t.dir.Write("protoarc.ans", "|07");
+  auto& c = t.door.config;
+  c.zsend = "sz";
+  c.zrec = "rz";
+  c.xsend = "sx";  // no xrec: Xmodem could not take a reply packet
+  t.door.user.protocol = protocol::kZmodem;
+  t.console.PushKeys("xyq");
+  PickProtocol(t.door);
+  EXPECT_EQ(t.door.user.protocol, protocol::kZmodem);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.find("XModem"), std::string::npos);
+  EXPECT_NE(screen.find("Ymodem is not available on this BBS."), std::string::npos);
 }
 
 TEST_F(Protocol, SendRunsTheDriverOnTheConnection) {
