@@ -354,7 +354,7 @@ std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
       SaveCursor(door);
       if (p != maxLen) WriteRaw(door, rest() + " ");
       RestoreCursor(door);
-    } else if (k == 25) {
+    } else if (k == 25 || k == kEsc) {  // Ctrl-Y or ESC clears the field
       CursorLeft(door, static_cast<uint8_t>(p - 1));
       SaveCursor(door);
       WriteRaw(door, Blanks(maxLen));
@@ -371,9 +371,8 @@ std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
         RestoreCursor(door);
       }
     }
-  } while (k != 13 && k != kEsc);
+  } while (k != 13);
 
-  if (k == kEsc) s = std::string(defaultText);
   if (fieldColour) {
     SetForeground(door, foreground);
     SetBackground(door, background);

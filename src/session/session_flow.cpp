@@ -10,6 +10,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "door/screen_files.h"
+#include "door/supervision.h"
 #include "msgbase/open_area.h"
 #include "session/build_info.h"
 #include "session/config_menu.h"
@@ -52,6 +53,8 @@ void ShowInformation(Door& door) {
   SetBackground(door, 0);
   ClearScreen(door);
   ShowAnsiFile(door, door.session.startDir + "\\qwk.inf", true);
+  // The menu would be drawn over the last page before it could be read.
+  Pause(door);
   LogLine(door, "Read information file.");
 }
 
@@ -127,6 +130,19 @@ void BuildStatusTexts(Door& door) {
   s.sizeText = util::Cut("Packet Size     : " + Num(s.maxMessages), kStatusWidth);
 }
 
+namespace {
+
+// A remote caller has no status line; the menu shows the time left instead.
+void ShowTimeLeft(Door& door) {
+  if (door.caller.localMode) return;
+  SetColour(door, 7, 0);
+  GotoXY(door, 4, 20);
+  ClearToEol(door);
+  Print(door, "Minutes left for this call: " + Num(MinutesLeft(door)));
+}
+
+}  // namespace
+
 void DrawMainMenu(Door& door) {
   const SessionState& s = door.session;
   SetBackground(door, 0);
@@ -139,6 +155,7 @@ void DrawMainMenu(Door& door) {
   Print(door, s.archiverText);
   GotoXY(door, 37, 15);
   Print(door, s.sizeText);
+  ShowTimeLeft(door);
   SetColour(door, 15, 1);
   GotoXY(door, 1, 18);
   Print(door, s.packetType == PacketType::BlueWave ? "[OS/2] Brim Command: "

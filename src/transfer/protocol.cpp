@@ -47,6 +47,12 @@ void UseUpperCaseName(Door& door, const std::string& name) {
   if (FileExists(door, name)) door.os.fs.Rename(name, name);
 }
 
+// What follows the pause prompt starts on a line of its own.
+void PauseOnItsLine(Door& door) {
+  Pause(door);
+  NewLine(door);
+}
+
 }  // namespace
 
 std::string ProtocolName(int32_t protocol) {
@@ -138,27 +144,30 @@ bool CopyPacketLocally(Door& door, std::string_view fileName) {
   door.config.DstPath = InputLine(door, door.config.DstPath, 50, true);
   SetForeground(door, 7);
   SetBackground(door, 0);
-  std::string& path = door.config.DstPath;
+  // The path stays as the sysop typed it, for the next offer and for every
+  // message; only the copy needs a separator, of the kind the path uses.
+  const std::string& path = door.config.DstPath;
   if (path.empty()) {
     DebugLine(door, "no dest path for package");
     return false;
   }
-  // A Linux path typed with its own separator at the end needs no other.
-  if (path.back() != '\\' && path.back() != '/') path = util::Cut(path + "\\", util::kMaxText);
-  DebugLine(door, "destin is " + path);
-  if (!DirectoryExists(door, path)) {
-    DebugLine(door, "DL path " + path + "does not exist.");
+  const bool ended = path.back() == '\\' || path.back() == '/';
+  const bool unixStyle = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
+  const std::string directory = ended ? path : path + (unixStyle ? "/" : "\\");
+  DebugLine(door, "destin is " + directory);
+  if (!DirectoryExists(door, directory)) {
+    DebugLine(door, "DL path " + directory + "does not exist.");
     PrintLine(door, "Download path " + path + " does not exist!!  ");
     NewLine(door);
-    Pause(door);
+    PauseOnItsLine(door);
     return false;
   }
   NewLine(door);
-  if (!CopyFile(door, fileName, path + std::string(fileName))) {
+  if (!CopyFile(door, fileName, directory + std::string(fileName))) {
     NewLine(door);
     NewLine(door);
     PrintLine(door, "problem copying file");
-    Pause(door);
+    PauseOnItsLine(door);
     return false;
   }
   return true;

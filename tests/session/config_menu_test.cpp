@@ -111,6 +111,7 @@ TEST(ConfigureMenu, EveryEntryIsLogged) {
     MenuDoor m;
     m.t.door.user.archiver = 2;
     m.t.door.config.arjcompress = "sh";  // any program on the PATH will do
+    m.t.door.config.xsend = m.t.door.config.xrec = "sx";  // Xmodem is set up
     m.Run(c.keys, ConfigureMenu);
     EXPECT_NE(m.Log().find(c.line), std::string::npos) << c.keys;
     EXPECT_EQ(m.t.door.user.protocol, c.protocol) << c.keys;

@@ -246,32 +246,38 @@ class LocalCopy : public TransferTest {
   }
 };
 
-TEST_F(LocalCopy, TypedPathGainsABackslashAndStaysTheDefault) {
+// The path stays as typed, for the next offer and in messages; the copy
+// adds the separator the path uses.
+TEST_F(LocalCopy, TypedPathStaysAsTypedAndIsTheNextDefault) {
   t.console.PushKeys("C:\\PACKETS\r");
   EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS\\");
+  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS");
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the packet");
   EXPECT_NE(ScreenText().find(" Local download path : C:\\PACKETS"), std::string::npos);
 
-  // ESC keeps the path; a Linux path typed with its own separator keeps it.
+  // Enter takes the offered path again.
   t.dir.Write("work/BBS.QWK", "the next packet");
-  t.console.PushKeys("\x1b");
+  t.console.PushKeys("\r");
   EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS\\");
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the next packet");
   EXPECT_EQ(DebugText(), "destin is C:\\PACKETS\\\r\ndestin is C:\\PACKETS\\\r\n");
 
-  t.door.config.DstPath = t.dir.path() + "/PACKETS/";
-  t.console.PushKeys("\r");
+  // ESC clears the field: what is typed after it is the path.
+  const std::string linux = t.dir.path() + "/PACKETS";
+  t.console.PushKeys("\x1b" + linux + "\r");
   EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_EQ(t.door.config.DstPath, t.dir.path() + "/PACKETS/");
+  EXPECT_EQ(t.door.config.DstPath, linux);
+  EXPECT_NE(DebugText().find("destin is " + linux + "/\r\n"), std::string::npos);
 }
 
 TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
-  t.console.PushKeys("C:\\NOWHERE\r ");  // the blank answers the pause
+  t.console.PushKeys("/nonexistent/dir\r ");  // the blank answers the pause
   EXPECT_FALSE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_NE(ScreenText().find("Download path C:\\NOWHERE\\ does not exist!!"), std::string::npos);
-  EXPECT_EQ(DebugText(), "destin is C:\\NOWHERE\\\r\nDL path C:\\NOWHERE\\does not exist.\r\n");
+  const std::string screen = ScreenText();
+  EXPECT_NE(screen.find("Download path /nonexistent/dir does not exist!!"), std::string::npos);
+  EXPECT_EQ(DebugText(), "destin is /nonexistent/dir/\r\nDL path /nonexistent/dir/does not exist.\r\n");
+  // The pause ends its line: the next message starts in column 1.
+  EXPECT_EQ(t.door.screen.WhereX(), 1);
 
   t.door.config.DstPath = "";
   t.console.PushKeys("\r");
