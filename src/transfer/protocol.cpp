@@ -110,6 +110,10 @@ bool SendPacket(Door& door, std::string_view fileName) {
 bool ReceiveFile(Door& door, std::string_view fileName) {
   // Locally the sysop puts the reply packet into the work directory by hand.
   if (door.caller.localMode) return false;
+  if (door.transfer.replyReceived) {
+    door.transfer.replyReceived = false;
+    return true;
+  }
   PrintLine(door, "Ready to Receive " + std::string(fileName));
   Print(door, "Send several CTRL-X to CANCEL.");
   const std::string arguments = ReceiveArguments(door.config, door.user.protocol) + PortArgument(door);

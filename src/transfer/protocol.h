@@ -38,6 +38,8 @@ void PickProtocol(Door& door);
 bool SendPacket(Door& door, std::string_view fileName);
 // Lets the caller upload into the current directory; false in a local
 // session and on failure ("Error Receiving " + name in the activity log).
+// When the upload command has received already (door.transfer.
+// replyReceived), clears that mark and gives true without a transfer.
 bool ReceiveFile(Door& door, std::string_view fileName);
 // The receive screen and the driver run with the given arguments.
 bool RunReceiveDriver(Door& door, std::string_view arguments);
