@@ -46,12 +46,22 @@ class DownloadTest : public PacketBbs {
   void Keys(const std::string& keys) { t.console.PushKeys(keys); }
 };
 
-TEST_F(DownloadTest, SWithANumberOutsideTheTableReturnsAtOnce) {
-  for (const char* typed : {"0\r", "abc\r", "3\r", "\r"}) {
-    SCOPED_TRACE(typed);
-    Keys(typed);
+// S lists the areas; a number that is no area is answered, Enter alone and
+// Q return to the menu.
+TEST_F(DownloadTest, SListsTheAreasAndAnswersANumberThatIsNoArea) {
+  const struct {
+    const char* keys;
+    bool answered;
+  } cases[] = {{"0\r ", true}, {"abc\r ", true}, {"3\r ", true}, {"\r", false}, {"q\r", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Keys(c.keys);
     DownloadCommand(door, 'S');
+    EXPECT_TRUE(Shown("1   ONE"));
+    EXPECT_TRUE(Shown("Download which base # ? "));
+    EXPECT_EQ(Shown("for you to download."), c.answered);
     EXPECT_FALSE(Shown("Do you want"));
+    EXPECT_FALSE(t.console.KeyPressed());
     EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
     EXPECT_TRUE(door.download.ValidBases.empty());
   }
