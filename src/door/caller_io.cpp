@@ -302,7 +302,9 @@ uint8_t GetKey(Door& door) {
     if (key == 0 && local) {
       const uint8_t scan = door.os.console.ReadKey();
       if (SysopKey(door, scan)) {
-        if (!door.rt.inChat) continue;
+        // A chat that just ended gives a key of its own, so that a menu
+        // draws its prompt again below the chat.
+        if (!door.rt.inChat && scan != platform::scan::kAltC) continue;
       } else {
         if (ConnectionLost(door)) CarrierDropped(door);
         key = MapScanCode(door, scan);
