@@ -9,6 +9,7 @@
 #include "bluewave/bluewave_writer.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
+#include "msgbase/file_access.h"
 #include "msgbase/new_mail_walk.h"
 #include "platform/program_exit.h"
 #include "qwk/qwk_writer.h"
@@ -145,6 +146,13 @@ void BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
   }
 }
 
+// What the transfer is about to move.
+void ShowPacketSize(Door& door) {
+  const std::string& name = door.session.packetName;
+  PrintLine(door, "Packet " + util::UpperCase(name) + ": " +
+                      util::IntToStr(FileSizeOf(door, name)) + " bytes.");
+}
+
 }  // namespace
 
 void DownloadCommand(Door& door, char key) {
@@ -186,6 +194,7 @@ void DownloadCommand(Door& door, char key) {
     PressAnyKey(door);
     return;
   }
+  ShowPacketSize(door);
   if (SendPacket(door, door.session.packetName)) {
     ++door.session.packetSequence;
     LogLine(door, "Result of transfer:OK");

@@ -40,7 +40,7 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   call.Send("T");
   ASSERT_TRUE(call.Expect("QWK Command: "));
   call.Send("U");
-  ASSERT_TRUE(call.Expect("Upload your REP File now."));
+  ASSERT_TRUE(call.Expect("Upload your reply packet now (BRIMDEMO.REP or BRIMDEMO.NEW)."));
   // From here the line belongs to the two Zmodem programs.
   ASSERT_TRUE(call.Expect("Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."));
   EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "BRIMDEMO.REP"}), 0);
