@@ -131,6 +131,12 @@ TEST_F(DownloadTest, AFailedTransferGivesTheMessagesBack) {
   c.Send("YY ");  // logoff asked for, but the transfer fails
   DownloadCommand(door, 'D');
   const std::string seen = c.Receive();
+  // Packing shows the area and its count; archiving the packet's size.
+  EXPECT_NE(seen.find("\rPacking ONE: 2 messages, 2 in all\r\n"), std::string::npos) << seen;
+  // The clock stands still here: within a quarter second only the area's
+  // first and last counts are drawn.
+  EXPECT_EQ(seen.find("Packing ONE: 1 messages"), std::string::npos);
+  EXPECT_NE(seen.find("Packet BRIMTEST.QWK: 6 bytes.\r\n"), std::string::npos);
   EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
   EXPECT_NE(ActivityLog().find("% Result of transfer:FAILED"), std::string::npos);
   EXPECT_EQ(LastRead(1), 0u);
