@@ -66,12 +66,14 @@ TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
   t.dir.Write("sent.rep", "packet");
   door.config.Protodriver = Script("driver", "cp " + (t.dir / "sent.rep") + " BRIMTEST.REP");
   SocketPair& c = ConnectCaller();
+  c.Send(" ");  // for "Press any key" after the summary
   ASSERT_EQ(door.os.fs.ChangeDir(t.dir.path()), 0);
 
   UploadCommand(door);
   const std::string seen = c.Receive();
   EXPECT_NE(seen.find("Upload your REP File now."), std::string::npos);
   EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
+  EXPECT_NE(seen.find("1 reply posted, 0 not posted"), std::string::npos);
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 6), "Fresh\r");
@@ -128,6 +130,7 @@ TEST_F(UploadTest, ALocalSessionImportsThePacketTheSysopPutInTheWorkDirectory) {
   t.dir.Write("work/BRIMTEST.MSG", QwkReplyFile({Saying("By hand")}));
   ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip BRIMTEST.REP BRIMTEST.MSG >/dev/null && rm BRIMTEST.MSG").c_str()), 0);
   door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  t.console.PushKeys(" ");
   UploadCommand(door);
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
@@ -160,6 +163,7 @@ TEST_F(UploadTest, TheMainMenuUTakesBlueWaveRepliesWithTheConfiguredExtraction) 
   t.dir.Write("work/BRIMTEST.UPL", UplFile({reply}));
   t.dir.Write("work/brimtest.001", "Blue\r\n");
   ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip brimtest.new BRIMTEST.UPL brimtest.001 >/dev/null && rm BRIMTEST.UPL brimtest.001").c_str()), 0);
+  t.console.PushKeys(" ");
   RunMainCommand(door, 'U');
   EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.new", "Posted message on ONE"}));
   const auto posted = Posted(1);
