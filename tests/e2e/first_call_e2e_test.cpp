@@ -69,7 +69,7 @@ TEST(FirstCall, TheInformationScreenWaitsAfterItsLastPage) {
   RemoteCall call(board.dir, board.Path());
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
   call.Send("I");
-  ASSERT_TRUE(call.Expect("aused")) << call.Seen();
+  ASSERT_TRUE(call.Expect("ore [Y/n]?")) << call.Seen();
   call.Send("\r");  // the More prompt of the first page
   ASSERT_TRUE(call.Expect("every packet: C, then O.")) << call.Seen();
   ASSERT_TRUE(call.Expect("aused"));
