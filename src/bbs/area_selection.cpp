@@ -42,13 +42,50 @@ void ApplyAreaList(Door& door, std::string_view list) {
   }
 }
 
+namespace {
+
+using Slots = decltype(UserSettings::areas);
+
+bool Holds(const Slots& slots, int16_t n) {
+  for (int16_t s : slots)
+    if (s == n) return true;
+  return false;
+}
+
+// The areas in `to` that `from` lacks, as "3, 5".
+std::string Added(const Slots& from, const Slots& to) {
+  std::string list;
+  for (int16_t n : to)
+    if (n != 0 && !Holds(from, n)) list += (list.empty() ? "" : ", ") + util::IntToStr(n);
+  return list;
+}
+
+// What a typed list did, shown above the prompt of the next page.
+std::string SelectionChange(const Slots& before, const Slots& after) {
+  const std::string selected = Added(before, after), deselected = Added(after, before);
+  if (selected.empty() && deselected.empty()) return "No area changed.";
+  std::string note;
+  if (!selected.empty()) note = "Selected: " + selected + ".";
+  if (!deselected.empty()) note += (note.empty() ? "" : " ") + ("Deselected: " + deselected + ".");
+  return note;
+}
+
+}  // namespace
+
 void AreaSelectionMenu(Door& door) {
   const int count = AreaCount(door);
   AreaPage page = FirstSelectionPage(count);
   SetBackground(door, 0);
   ClearScreen(door);
+  std::string note;
   for (;;) {
     ShowAreaPage(door, page.first, page.last);
+    if (!note.empty()) {
+      SetForeground(door, 14);
+      GotoColumn(door, 4);
+      WriteRawLine(door, note);
+      note.clear();
+    }
     SetForeground(door, 10);
     GotoColumn(door, 4);
     WriteRawLine(door, "Enter Area numbers, seperated by COMMAS");
@@ -58,9 +95,12 @@ void AreaSelectionMenu(Door& door) {
     if (IsListDigit(k)) {
       std::string rest;
       EditField(door, rest, 70);
+      const Slots before = door.user.areas;
       ApplyAreaList(door, util::Cut(std::string(1, static_cast<char>(k)) + rest, 75));
+      note = SelectionChange(before, door.user.areas);
     } else if (k == 'D') {
       door.user.areas.fill(0);
+      note = "Every area deselected.";
     } else if (k == 'Q') {
       break;
     } else if (k == 'U') {

@@ -34,6 +34,15 @@ void StoreLastRead(Door& door, int32_t number) {
   StoreAreaLastRead(door);
 }
 
+// What the answer did, readable before the next screen replaces it.
+void Confirm(Door& door, bool changed) {
+  GotoXY(door, 6, 11);
+  WriteRawLine(door, std::string(changed ? "Lastread pointer set to " : "Lastread pointer stays at ") +
+                         util::IntToStr(AreaLastRead(door)) + ".");
+  GotoXY(door, 6, 12);
+  Pause(door);
+}
+
 bool PutIntoFreeSlot(Door& door, int n) {
   if (n > std::numeric_limits<int16_t>::max()) return false;
   for (auto& slot : door.user.areas) {
@@ -68,6 +77,9 @@ bool ResetDialog(Door& door) {
   if (!open.currentBase) return true;
   SetBackground(door, 0);
   ClearScreen(door);
+  GotoXY(door, 6, 5);
+  WriteRawLine(door, "Your lastread pointer: " + util::IntToStr(AreaLastRead(door)) +
+                         " (highest message " + util::IntToStr(open.areaHighest) + ")");
   GotoXY(door, 6, 7);
   WriteRawLine(door, util::IntToStr(open.areaMessageCount) + " messages on " +
                          util::Cut(AreaDescription(door, open.currentArea), 40));
@@ -82,12 +94,14 @@ bool ResetDialog(Door& door) {
   if (answer.find('Q') != std::string::npos) return false;
   if (answer.empty() || open.areaMessageCount == 0) {
     StoreLastRead(door, open.areaHighest);
+    Confirm(door, true);
     return true;
   }
   int32_t k = 0, number = 0;
-  if (util::TryStrToInt(answer, k) && k >= 1 && k <= open.areaMessageCount &&
-      FindDisplayed(*open.currentBase, k, number))
-    StoreLastRead(door, number);
+  const bool found = util::TryStrToInt(answer, k) && k >= 1 && k <= open.areaMessageCount &&
+                     FindDisplayed(*open.currentBase, k, number);
+  if (found) StoreLastRead(door, number);
+  Confirm(door, found);
   return true;
 }
 

@@ -19,7 +19,6 @@ namespace brim {
 
 namespace {
 
-constexpr char kSpinner[] = {'/', '-', '\\', '_'};
 constexpr uint32_t kLimitPauseMs = 2000;
 constexpr uint8_t kLineFeed = 0x0A, kSoftReturn = 0x8D;
 
@@ -73,12 +72,6 @@ FtiRecord HeaderOf(MessageBase& base) {
   r.node = orig.node;
   if (base.TestLocal()) r.flags |= bw::msgflag::kLocal;
   return r;
-}
-
-void AdvanceSpinner(Door& door, BlueWavePacket& packet) {
-  const char c = kSpinner[packet.progress];
-  packet.progress = (packet.progress + 1) % static_cast<int>(sizeof kSpinner);
-  Print(door, std::string{'\b', c});
 }
 
 void PackAndAdvance(Door& door, BlueWavePacket& packet, int area) {
@@ -175,12 +168,10 @@ void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area) {
   const uint32_t firstHeader = packet.ftiPosition;
   packet.areaTotal = 0;
   packet.areaPersonal = 0;
-  packet.progress = 0;
   const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
     if (!WriteBlueWaveMessage(door, packet, m)) return false;
     ++packet.areaTotal;
     if (m.personal) ++packet.areaPersonal;
-    AdvanceSpinner(door, packet);
     return true;
   });
   if (end == WalkEnd::Limit) {

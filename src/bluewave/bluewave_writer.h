@@ -37,7 +37,6 @@ struct BlueWavePacket {
   uint32_t ftiPosition = 0;  // where the next header record starts
   uint32_t mixPosition = 0;  // where the next area record starts
   bool writeFailed = false;
-  int progress = 0;           // the next spinner character
   uint16_t areaTotal = 0;     // messages packed from the current area
   uint16_t areaPersonal = 0;  // personal ones among them
   std::string text;           // one message's text

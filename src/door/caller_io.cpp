@@ -302,7 +302,9 @@ uint8_t GetKey(Door& door) {
     if (key == 0 && local) {
       const uint8_t scan = door.os.console.ReadKey();
       if (SysopKey(door, scan)) {
-        if (!door.rt.inChat) continue;
+        // A chat that just ended gives a key of its own, so that a menu
+        // draws its prompt again below the chat.
+        if (!door.rt.inChat && scan != platform::scan::kAltC) continue;
       } else {
         if (ConnectionLost(door)) CarrierDropped(door);
         key = MapScanCode(door, scan);
@@ -354,7 +356,7 @@ std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
       SaveCursor(door);
       if (p != maxLen) WriteRaw(door, rest() + " ");
       RestoreCursor(door);
-    } else if (k == 25) {
+    } else if (k == 25 || k == kEsc) {  // Ctrl-Y or ESC clears the field
       CursorLeft(door, static_cast<uint8_t>(p - 1));
       SaveCursor(door);
       WriteRaw(door, Blanks(maxLen));
@@ -371,9 +373,8 @@ std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
         RestoreCursor(door);
       }
     }
-  } while (k != 13 && k != kEsc);
+  } while (k != 13);
 
-  if (k == kEsc) s = std::string(defaultText);
   if (fieldColour) {
     SetForeground(door, foreground);
     SetBackground(door, background);

@@ -83,11 +83,13 @@ void Idle(Door& door, uint32_t ms);
 bool KeyWaiting(Door& door);
 // Waits for one key, running the session checks on every pass. Gives 0 for
 // a cursor or editing key (see door.rt.keys) and handles the sysop's Alt
-// keys itself.
+// keys itself; after a chat it gives 0 with no key flag, which the menus
+// take as a reason to draw themselves again.
 uint8_t GetKey(Door& door);
-// A line editor over `maxLen` columns: the edited text, or `defaultText`
-// (whole) when the caller pressed ESC. With `fieldColour` the field shows on
-// the input field background.
+// A line editor over `maxLen` columns, starting with `defaultText`; Enter
+// gives the edited text. ESC and Ctrl-Y clear the field, as in every other
+// input field. With `fieldColour` the field shows on the input field
+// background.
 std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
                       bool fieldColour);
 // A Yes/No light bar; ESC does not end it.

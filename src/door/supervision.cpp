@@ -12,6 +12,11 @@ namespace {
 
 constexpr int kStatusRow = 25;
 constexpr int kLastCallerRow = 23;
+
+// A local session started with /Z has a real name but no BBS name.
+const std::string& StatusName(const Door& door) {
+  return door.caller.userName.empty() ? door.caller.realName : door.caller.userName;
+}
 const char kVerticalLine = '\xB3';
 
 // The local cursor and colours, kept across a change of window.
@@ -91,7 +96,7 @@ void CheckSession(Door& door) {
     FullScreenWindow(s);
     Colour(s, rs.statusHighlightColour, rs.statusBackground);
     WriteAt(door, 60, kStatusRow, Pad(std::to_string(left), 4));
-    WriteAt(door, 9, kStatusRow, door.caller.userName);
+    WriteAt(door, 9, kStatusRow, StatusName(door));
     CallerWindow(s);
     RestoreLocal(s, saved);
   }
@@ -124,7 +129,7 @@ void ShowStatusLine(Door& door) {
   put(73, rs.statusFrameColour, "/");
   put(75, rs.statusHighlightColour, "H");
   put(76, rs.statusTextColour, "elp ");
-  put(9, rs.statusHighlightColour, door.caller.userName);
+  put(9, rs.statusHighlightColour, StatusName(door));
   put(60, rs.statusHighlightColour, std::to_string(MinutesLeft(door)));
   CallerWindow(s);
   RestoreLocal(s, saved);
@@ -184,10 +189,12 @@ void Chat(Door& door) {
       SetColour(door, rs.sysopChatForeground, rs.sysopChatBackground);
     else
       SetColour(door, rs.userChatForeground, rs.userChatBackground);
-    WriteRaw(door, std::string(1, static_cast<char>(k)));
+    // The Alt-C that ends the chat comes back as 0: nothing to show.
+    if (k != 0) WriteRaw(door, std::string(1, static_cast<char>(k)));
     if (k == 13) WriteRaw(door, "\n");
     if (k == 8) WriteRaw(door, " \b");
   } while (!door.rt.chatEnd);
+  if (door.screen.WhereX() != 1) NewLine(door);
   PrintLine(door, "|08[|03c|11hat |03m|11ode |03t|11erminated|08]");
   NewLine(door);
   door.rt.inChat = false;

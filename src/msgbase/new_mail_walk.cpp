@@ -4,6 +4,7 @@
 
 #include "bbs/area_table.h"
 #include "door/caller_info.h"
+#include "door/caller_io.h"
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "session/door_context.h"
@@ -12,7 +13,27 @@
 namespace brim {
 
 namespace {
+
 constexpr size_t kToNameCompared = 50;
+constexpr int64_t kProgressIntervalMs = 250;
+
+int64_t MillisecondsOfDay(Door& door) {
+  const platform::ClockReading now = door.os.clock.Now();
+  return ((int64_t{now.hour} * 60 + now.minute) * 60 + now.second) * 1000 + now.hundredths * 10;
+}
+
+// Rewrites the area's line; between forced updates at most one every
+// kProgressIntervalMs, so that a large packet is not slowed by the line.
+void ShowProgress(Door& door, PackProgress& p, bool force) {
+  const int64_t now = MillisecondsOfDay(door);
+  const int64_t since = now - p.shownAt;
+  // A clock that passed midnight or went back counts as time gone by.
+  if (!force && p.shownAt >= 0 && since >= 0 && since < kProgressIntervalMs) return;
+  p.shownAt = now;
+  WriteRaw(door, "\rPacking " + door.open.areaTag + ": " + util::IntToStr(p.inArea) +
+                     " messages, " + util::IntToStr(p.total) + " in all");
+}
+
 }  // namespace
 
 bool AddressedToCaller(const Door& door, std::string_view toName) {
@@ -61,6 +82,9 @@ WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
   // A damaged pointer at the top of the range has nothing after it.
   if (lastRead == std::numeric_limits<int32_t>::max()) return WalkEnd::Ended;
   base.SeekFrom(lastRead + 1);
+  PackProgress& progress = walk.progress;
+  progress.inArea = 0;
+  ShowProgress(door, progress, true);
   while (base.AtMessage() && !LimitReached(door, walk)) {
     ++walk.examined;
     base.ReadHeader();
@@ -68,9 +92,14 @@ WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
     if (rule.Take(door, base) && pack(WalkedMessage{number, rule.Personal()})) {
       walk.areaPacked = true;
       walk.lastPacked = number;
+      ++progress.inArea;
+      ++progress.total;
+      ShowProgress(door, progress, false);
     }
     base.SeekNext();
   }
+  ShowProgress(door, progress, true);
+  NewLine(door);
   return LimitReached(door, walk) ? WalkEnd::Limit : WalkEnd::Ended;
 }
 

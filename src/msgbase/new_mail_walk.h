@@ -27,7 +27,17 @@ struct MovedLastRead {
   int32_t after = 0;   // the pointer the download stored
 };
 
+// What the caller reads while a packet is built: one line per area with the
+// messages packed from it and from all areas so far, rewritten at most four
+// times a second.
+struct PackProgress {
+  int32_t total = 0;     // messages packed in this download
+  int32_t inArea = 0;    // of them, from the area being walked
+  int64_t shownAt = -1;  // milliseconds of the day of the last update
+};
+
 struct PacketWalk {
+  PackProgress progress;
   int16_t examined = 0;       // the message counter
   bool areaPacked = false;    // a message of the current area was written
   int32_t lastPacked = 0;     // number of the last message written from it
@@ -79,7 +89,7 @@ enum class WalkEnd {
 // Walks the open area (door.open.currentBase, area `area`) from the caller's
 // lastread pointer + 1, raising the counter for every message read, and
 // calls pack for every message the take rule takes; pack says whether the
-// message was written.
+// message was written. The caller sees the area's progress line.
 WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
                  const std::function<bool(const WalkedMessage&)>& pack);
 

@@ -19,8 +19,6 @@ namespace brim {
 
 namespace {
 
-constexpr char kProgress[] = {'/', '-', '\\', '_'};
-
 bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes) {
   if (packet.writeFailed) return false;
   if (!WriteSharedKeepMode(door, packet.messages, bytes)) {
@@ -34,12 +32,6 @@ bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes
   return true;
 }
 
-void ShowProgress(Door& door, QwkPacket& packet) {
-  const char c = kProgress[packet.progress];
-  packet.progress = (packet.progress + 1) % static_cast<int>(sizeof kProgress);
-  Print(door, std::string{c, '\r'});
-}
-
 void PackAndAdvance(Door& door, QwkPacket& packet, int area) {
   PackArea(door, packet, area);
   AdvanceLastRead(door, packet.walk);
@@ -51,7 +43,6 @@ void qwkinit(Door& door, QwkPacket& packet) {
   DebugLine(door, "in qwkinit");
   packet.walk = PacketWalk{};
   packet.packedCount = 0;
-  packet.progress = 0;
   packet.writeFailed = !CreateOwnFile(door, packet.messages, qwk::kMessagesFile);
   packet.writePosition = 0;
   WriteMessages(door, packet, QwkBannerBlock());
@@ -72,9 +63,7 @@ void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
 
 void PackArea(Door& door, QwkPacket& packet, int area) {
   const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
-    const bool packed = PackMessage(door, packet, m.number, area);
-    ShowProgress(door, packet);
-    return packed;
+    return PackMessage(door, packet, m.number, area);
   });
   if (end == WalkEnd::Limit) {
     NewLine(door);

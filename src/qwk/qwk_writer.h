@@ -34,7 +34,6 @@ struct QwkPacket {
   SharedFile messages;          // "messages.dat" while packing
   uint32_t writePosition = 0;   // where the next message starts
   int32_t packedCount = 0;      // messages written to this packet
-  int progress = 0;             // the next progress character
   bool writeFailed = false;
   std::string text;             // one message's text
   std::string blocks;           // one message's blocks, as written

@@ -122,7 +122,7 @@ void PickFiles(Door& door) {
   for (const Question& q : questions) {
     GotoXY(door, 20, q.row);
     Print(door, q.text);
-    q.field = YesNoBar(door, false);
+    q.field = YesNoBar(door, q.field);  // the bar starts on the saved answer
   }
   SetBackground(door, 0);
 }

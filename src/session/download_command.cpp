@@ -9,6 +9,7 @@
 #include "bluewave/bluewave_writer.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
+#include "msgbase/file_access.h"
 #include "msgbase/new_mail_walk.h"
 #include "platform/program_exit.h"
 #include "qwk/qwk_writer.h"
@@ -53,6 +54,37 @@ bool AnswerYes(Door& door) {
   }
 }
 
+// S: the caller's areas a page at a time, then the number. Enter alone
+// shows the next page (or, on a single page, returns to the menu, as Q
+// does); a number that is no area the caller may use is answered.
+bool ChooseOneArea(Door& door, int& area) {
+  const int count = AreaCount(door);
+  AreaPage page = FirstSelectionPage(count);
+  const bool paged = page.last < count;
+  for (;;) {
+    ShowAreaPage(door, page.first, page.last);
+    SetForeground(door, 11);
+    WriteRawLine(door, paged ? "Enter shows more areas, Q returns to the menu."
+                             : "Q returns to the menu.");
+    SetForeground(door, 15);
+    Print(door, "Download which base # ? ");
+    std::string typed;
+    EditField(door, typed, 4);
+    NewLine(door);
+    if (util::UpperCase(typed) == "Q") return false;
+    if (typed.empty()) {
+      if (!paged) return false;
+      page = NextAreaPage(page, count);
+      continue;
+    }
+    area = util::StrToInt(typed);
+    if (area >= 1 && area <= count && CallerMayUseArea(door, area)) return true;
+    PrintLine(door, "There is no area " + typed + " for you to download.");
+    PressAnyKey(door);
+    return false;
+  }
+}
+
 bool AskNewMail(Door& door, char key) {
   DownloadState& d = door.download;
   if (key == 'D') {
@@ -61,12 +93,7 @@ bool AskNewMail(Door& door, char key) {
     return NewMailSummary(door, true, d.chosenArea);
   }
   d.allAreas = false;
-  ClearScreen(door);
-  Print(door, "Download which base # ? ");
-  std::string typed;
-  EditField(door, typed, 4);
-  d.chosenArea = util::StrToInt(typed);
-  if (d.chosenArea < 1 || d.chosenArea > AreaCount(door)) return false;
+  if (!ChooseOneArea(door, d.chosenArea)) return false;
   return NewMailSummary(door, false, d.chosenArea);
 }
 
@@ -119,6 +146,13 @@ void BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
   }
 }
 
+// What the transfer is about to move.
+void ShowPacketSize(Door& door) {
+  const std::string& name = door.session.packetName;
+  PrintLine(door, "Packet " + util::UpperCase(name) + ": " +
+                      util::IntToStr(FileSizeOf(door, name)) + " bytes.");
+}
+
 }  // namespace
 
 void DownloadCommand(Door& door, char key) {
@@ -160,6 +194,7 @@ void DownloadCommand(Door& door, char key) {
     PressAnyKey(door);
     return;
   }
+  ShowPacketSize(door);
   if (SendPacket(door, door.session.packetName)) {
     ++door.session.packetSequence;
     LogLine(door, "Result of transfer:OK");

@@ -10,6 +10,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "door/screen_files.h"
+#include "door/supervision.h"
 #include "msgbase/open_area.h"
 #include "session/build_info.h"
 #include "session/config_menu.h"
@@ -52,6 +53,8 @@ void ShowInformation(Door& door) {
   SetBackground(door, 0);
   ClearScreen(door);
   ShowAnsiFile(door, door.session.startDir + "\\qwk.inf", true);
+  // The menu would be drawn over the last page before it could be read.
+  Pause(door);
   LogLine(door, "Read information file.");
 }
 
@@ -59,6 +62,8 @@ void TogglePacketType(Door& door) {
   LogLine(door, "Toggling package type");
   PacketType& type = door.session.packetType;
   type = type == PacketType::BlueWave ? PacketType::Qwk : PacketType::BlueWave;
+  // Kept for the next call with the caller's other settings.
+  door.user.qwkPackets = type == PacketType::Qwk;
 }
 
 }  // namespace
@@ -127,6 +132,19 @@ void BuildStatusTexts(Door& door) {
   s.sizeText = util::Cut("Packet Size     : " + Num(s.maxMessages), kStatusWidth);
 }
 
+namespace {
+
+// A remote caller has no status line; the menu shows the time left instead.
+void ShowTimeLeft(Door& door) {
+  if (door.caller.localMode) return;
+  SetColour(door, 7, 0);
+  GotoXY(door, 4, 20);
+  ClearToEol(door);
+  Print(door, "Minutes left for this call: " + Num(MinutesLeft(door)));
+}
+
+}  // namespace
+
 void DrawMainMenu(Door& door) {
   const SessionState& s = door.session;
   SetBackground(door, 0);
@@ -139,6 +157,7 @@ void DrawMainMenu(Door& door) {
   Print(door, s.archiverText);
   GotoXY(door, 37, 15);
   Print(door, s.sizeText);
+  ShowTimeLeft(door);
   SetColour(door, 15, 1);
   GotoXY(door, 1, 18);
   Print(door, s.packetType == PacketType::BlueWave ? "[OS/2] Brim Command: "
@@ -181,7 +200,7 @@ void DoorMain(Door& door) {
   StartUp(door);
   ResolveArchiver(door);
   EnterWorkDirectory(door);
-  s.packetType = PacketType::BlueWave;
+  s.packetType = door.user.qwkPackets ? PacketType::Qwk : PacketType::BlueWave;
   BuildStatusTexts(door);
   do {
     s.packetName = util::Cut(door.params.rootName + PacketExtension(door), kPacketNameWidth);

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "bluewave/bluewave_reply.h"
+#include "door/caller_io.h"
 #include "door/logs.h"
+#include "msgbase/file_access.h"
 #include "qwk/qwk_reply.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
 #include "session/work_directory.h"
+#include "transfer/protocol.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -24,23 +27,75 @@ uint32_t RandomSeed(Door& door) {
   return moment ^ (uint32_t{door.caller.node} << 24);
 }
 
+struct ReplyNames {
+  std::string qwk, blueWave;  // ROOT.rep, ROOT.new
+  // Both, the current format's first: "ROOT.REP or ROOT.NEW".
+  std::string Either(bool blueWaveFirst) const {
+    const std::string q = util::UpperCase(qwk), b = util::UpperCase(blueWave);
+    return blueWaveFirst ? b + " or " + q : q + " or " + b;
+  }
+};
+
+// The caller's program may send either packet: the import follows the
+// packet that came (in any letter case), and the current format when both
+// or neither did.
+bool ImportAsQwk(Door& door, const ReplyNames& names, bool blueWave) {
+  const bool qwk = FileExists(door, names.qwk), bw = FileExists(door, names.blueWave);
+  if (qwk != bw) return qwk;
+  return !blueWave;
+}
+
+// Remote: the packet is received here, before the format is known; the
+// import then finds it in the work directory.
+void ReceiveReplyPacket(Door& door, const ReplyNames& names, bool blueWave) {
+  ClearScreen(door);
+  NewLine(door);
+  NewLine(door);
+  PrintLine(door, "Upload your reply packet now (" + names.Either(blueWave) + ").");
+  ReceiveFile(door, names.Either(blueWave));
+  door.transfer.replyReceived = true;
+}
+
+// Local: nothing is received; the sysop is told where the packet belongs.
+bool LocalPacketThere(Door& door, const ReplyNames& names, bool blueWave) {
+  if (FileExists(door, names.qwk) || FileExists(door, names.blueWave)) return true;
+  ClearScreen(door);
+  NewLine(door);
+  PrintLine(door, "Local session: nothing is received.");
+  PrintLine(door, "Copy " + names.Either(blueWave) + " into");
+  PrintLine(door, door.os.fs.HostPath(door.session.workDir));
+  PrintLine(door, "and press U again.");
+  LogLine(door, "No reply packet in the work directory");
+  NewLine(door);
+  PressAnyKey(door);
+  return false;
+}
+
 }  // namespace
 
 void UploadCommand(Door& door) {
   const bool blueWave = door.session.packetType == PacketType::BlueWave;
-  const std::string replyName =
-      util::Cut(door.params.rootName + (blueWave ? ".new" : ".rep"), kReplyNameWidth);
+  const std::string& root = door.params.rootName;
+  const ReplyNames names{util::Cut(root + ".rep", kReplyNameWidth),
+                         util::Cut(root + ".new", kReplyNameWidth)};
   if (!door.caller.localMode) CleanWorkDirectory(door);
-  LogLine(door, "Uploaded " + replyName);
+  LogLine(door, "Uploaded " + (blueWave ? names.blueWave : names.qwk));
   if (door.os.fs.ChangeDir(door.session.workDir) != platform::fserr::kOk) {
     DebugLine(door, "Error changing to work dir.");
     return;
   }
+  if (door.caller.localMode) {
+    if (!LocalPacketThere(door, names, blueWave)) return;
+  } else {
+    ReceiveReplyPacket(door, names, blueWave);
+  }
   ReplyRandom random(RandomSeed(door));
-  if (blueWave)
-    ImportBlueWaveReply(door, random);
-  else
+  const bool qwk = ImportAsQwk(door, names, blueWave);
+  if (qwk)
     ImportQwkReply(door, random);
+  else
+    ImportBlueWaveReply(door, random);
+  door.transfer.replyReceived = false;
 }
 
 }  // namespace brim

@@ -15,6 +15,7 @@ namespace {
 using namespace userfile;
 using platform::fserr::kOk;
 
+constexpr uint32_t kFormatByteMask = 0xFF00;  // kPacketFormat within the archiver field
 constexpr int kOpenAttempts = 100;
 constexpr uint32_t kOpenRetryMs = 10;
 
@@ -93,7 +94,8 @@ UserRecord EncodeUserSettings(const UserSettings& u) {
   util::PutU32(r, kLastDate, static_cast<uint32_t>(u.lastDate));
   for (size_t i = 0; i < kAreaSlots; ++i)
     util::PutU16(r, kAreas + 2 * i, static_cast<uint16_t>(u.areas[i]));
-  util::PutU32(r, kArchiver, static_cast<uint32_t>(u.archiver));
+  util::PutU32(r, kArchiver, static_cast<uint32_t>(u.archiver) & ~kFormatByteMask);
+  r[kPacketFormat] = u.qwkPackets ? kQwkFormat : 0;
   util::PutU32(r, kProtocol, static_cast<uint32_t>(u.protocol));
   r[kWelcome] = u.includeWelcome ? 1 : 0;
   r[kLatest] = u.includeLatest ? 1 : 0;
@@ -109,7 +111,8 @@ UserSettings DecodeUserSettings(std::span<const uint8_t, kRecordSize> r) {
   u.level = util::GetI16(r, kLevel);
   u.lastDate = util::GetI32(r, kLastDate);
   for (size_t i = 0; i < kAreaSlots; ++i) u.areas[i] = util::GetI16(r, kAreas + 2 * i);
-  u.archiver = util::GetI32(r, kArchiver);
+  u.archiver = static_cast<int32_t>(util::GetU32(r, kArchiver) & ~kFormatByteMask);
+  u.qwkPackets = r[kPacketFormat] == kQwkFormat;
   u.protocol = util::GetI32(r, kProtocol);
   u.includeWelcome = r[kWelcome] != 0;
   u.includeLatest = r[kLatest] != 0;

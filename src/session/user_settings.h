@@ -29,6 +29,7 @@ struct UserSettings {
   int32_t lastDate = 0;  // when the record was made, Unix seconds
   std::array<int16_t, 200> areas{};  // slot 1 is areas[0]; 0 = free
   int32_t archiver = 0;  // 0 Zip, 2 Lha, 3 Rar, 4 Arj
+  bool qwkPackets = false;  // the packet format: QWK, else Blue Wave
   int32_t protocol = 0;  // 0 Zmodem, 1 Xmodem, 2 Ymodem
   bool includeWelcome = false, includeLatest = false;
   bool includeLogoff = false, includeNewFiles = false;
@@ -40,6 +41,11 @@ inline constexpr size_t kRecordSize = 500;
 inline constexpr size_t kName = 0, kAlias = 41, kNameWidth = 40;
 inline constexpr size_t kLevel = 82, kLastDate = 84, kAreas = 88, kAreaSlots = 200;
 inline constexpr size_t kArchiver = 488, kProtocol = 492;
+// The packet format lives in the second byte of the archiver field: the
+// archiver values fit in its low byte, which is all the door reads of it,
+// so the record keeps its size and older records read as Blue Wave.
+inline constexpr size_t kPacketFormat = 489;
+inline constexpr uint8_t kQwkFormat = 1;
 inline constexpr size_t kWelcome = 496, kLatest = 497, kLogoff = 498, kNewFiles = 499;
 inline constexpr char kFileName[] = "brimuser.dat";
 }  // namespace userfile

@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/file_links.h"
 #include "session/door_context.h"
+#include "transfer/choice_screen.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"
 
@@ -52,6 +53,12 @@ void DeleteOldPacket(Door& door, const std::string& name) {
   }
 }
 
+bool AnyArchiverAvailable(Door& door) {
+  for (int32_t c : {archiver::kZip, archiver::kLha, archiver::kArj, archiver::kRar})
+    if (ArchiverAvailable(door, c)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool IsValidArchiver(int32_t choice) {
@@ -60,8 +67,20 @@ bool IsValidArchiver(int32_t choice) {
          c == archiver::kArj;
 }
 
+bool ArchiverAvailable(Door& door, int32_t choice) {
+  if (!IsValidArchiver(choice)) return false;
+  const auto found = [&](const std::string& name) {
+    return !name.empty() && platform::FindProgramFile(door.os.fs, door.os.env, name).has_value();
+  };
+  if (!found(ProgramKey(door, choice))) return false;
+  return LowByte(choice) != archiver::kZip || found(door.config.zipuncompress);
+}
+
 void ResolveArchiver(Door& door) {
-  if (!IsValidArchiver(door.user.archiver)) PickArchiver(door);
+  // A stored choice the BBS cannot serve (its program was removed) is asked
+  // again while another one works; with none working the door stops below.
+  if (!ArchiverAvailable(door, door.user.archiver) && AnyArchiverAvailable(door))
+    PickArchiver(door);
   // The rest of the door compares the choice as a whole.
   door.user.archiver = LowByte(door.user.archiver);
   FindPrograms(door);
@@ -73,26 +92,18 @@ void PickArchiver(Door& door) {
   ShowAnsiFile(door, door.session.startDir + "\\protoarc.ans", false);
   SetBackground(door, 1);
   SetForeground(door, 15);
-  const auto line = [&](int row, std::string_view text) {
-    GotoXY(door, 22, row);
-    PrintLine(door, text);
+  GotoXY(door, 22, 9);
+  PrintLine(door, "Pick  Your  Default  Archiver.");
+  const std::vector<ChoiceEntry> entries = {
+      {'Z', "[Z] Zip ", "Zip", archiver::kZip, ArchiverAvailable(door, archiver::kZip)},
+      {'L', "[L] Lha ", "Lha", archiver::kLha, ArchiverAvailable(door, archiver::kLha)},
+      {'A', "[A] Arj ", "Arj", archiver::kArj, ArchiverAvailable(door, archiver::kArj)},
+      {'R', "[R] Rar ", "Rar", archiver::kRar, ArchiverAvailable(door, archiver::kRar)},
   };
-  line(9, "Pick  Your  Default  Archiver.");
-  line(11, "[Z] Zip ");
-  line(12, "[L] Lha ");
-  line(13, "[A] Arj ");
-  line(14, "[R] Rar ");
-  GotoXY(door, 32, 14);
-  for (;;) {
-    const char key = util::UpperChar(static_cast<char>(GetKey(door)));
-    if (key == 'Z') door.user.archiver = archiver::kZip;
-    else if (key == 'L') door.user.archiver = archiver::kLha;
-    else if (key == 'R') door.user.archiver = archiver::kRar;
-    else if (key == 'A') door.user.archiver = archiver::kArj;
-    else continue;
-    break;
-  }
-  FindPrograms(door);
+  if (const auto picked = RunChoiceScreen(door, 22, 11, entries, LowByte(door.user.archiver)))
+    door.user.archiver = *picked;
+  // A kept choice that cannot work is left to ResolveArchiver's check.
+  if (ArchiverAvailable(door, door.user.archiver)) FindPrograms(door);
 }
 
 std::string FindProgram(Door& door, std::string_view name) {

@@ -27,10 +27,17 @@ inline constexpr int32_t kZip = 0, kLha = 2, kRar = 3, kArj = 4;  // 1 is unused
 // settings are).
 bool IsValidArchiver(int32_t choice);
 
-// At start-up: the choice screen when the stored choice is not valid, then
-// both programs are found.
+// True for a valid choice whose programs are named and found (for Zip the
+// unarchiver too).
+bool ArchiverAvailable(Door& door, int32_t choice);
+
+// At start-up: the choice screen when the stored choice is not valid or its
+// programs are missing while another archiver works, then both programs are
+// found (a missing one ends the door).
 void ResolveArchiver(Door& door);
-// The choice screen; sets door.user.archiver and finds both programs again.
+// The choice screen: offers the archivers that work, marks the current one;
+// Enter, ESC or Q keep it. Sets door.user.archiver and finds both programs
+// again.
 void PickArchiver(Door& door);
 // The host path of the program (current directory, then each PATH
 // directory). When there is none the caller is told and the door ends with

@@ -9,25 +9,26 @@
 #include "msgbase/file_access.h"
 #include "platform/environment.h"
 #include "session/door_context.h"
+#include "transfer/choice_screen.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"
 
 namespace brim {
 namespace {
 
-const std::string& SendArguments(const Door& door) {
-  switch (door.user.protocol) {
-    case protocol::kXmodem: return door.config.xsend;
-    case protocol::kYmodem: return door.config.ysend;
-    default: return door.config.zsend;
+const std::string& SendArguments(const DoorConfig& config, int32_t protocol) {
+  switch (protocol) {
+    case protocol::kXmodem: return config.xsend;
+    case protocol::kYmodem: return config.ysend;
+    default: return config.zsend;
   }
 }
 
-const std::string& ReceiveArguments(const Door& door) {
-  switch (door.user.protocol) {
-    case protocol::kXmodem: return door.config.xrec;
-    case protocol::kYmodem: return door.config.yrec;
-    default: return door.config.zrec;
+const std::string& ReceiveArguments(const DoorConfig& config, int32_t protocol) {
+  switch (protocol) {
+    case protocol::kXmodem: return config.xrec;
+    case protocol::kYmodem: return config.yrec;
+    default: return config.zrec;
   }
 }
 
@@ -46,6 +47,12 @@ void UseUpperCaseName(Door& door, const std::string& name) {
   if (FileExists(door, name)) door.os.fs.Rename(name, name);
 }
 
+// What follows the pause prompt starts on a line of its own.
+void PauseOnItsLine(Door& door) {
+  Pause(door);
+  NewLine(door);
+}
+
 }  // namespace
 
 std::string ProtocolName(int32_t protocol) {
@@ -54,6 +61,10 @@ std::string ProtocolName(int32_t protocol) {
     case protocol::kYmodem: return "Ymodem";
     default: return "Zmodem";
   }
+}
+
+bool ProtocolConfigured(const DoorConfig& config, int32_t protocol) {
+  return !SendArguments(config, protocol).empty() && !ReceiveArguments(config, protocol).empty();
 }
 
 void PickProtocol(Door& door) {
@@ -65,22 +76,14 @@ void PickProtocol(Door& door) {
   GotoXY(door, 22, 9);
   PrintLine(door, "Protocol      Options");
   SetForeground(door, 15);
-  const auto line = [&](int row, std::string_view text) {
-    GotoXY(door, 22, row);
-    PrintLine(door, text);
+  const auto entry = [&](char key, const char* label, int32_t value) {
+    return ChoiceEntry{key, label, ProtocolName(value), value, ProtocolConfigured(door.config, value)};
   };
-  line(11, "[Z]  ZModem ");
-  line(12, "[Y]  YModem ");
-  line(13, "[X]  XModem ");
-  GotoXY(door, 34, 13);
-  for (;;) {
-    const char key = util::UpperChar(static_cast<char>(GetKey(door)));
-    if (key == 'Z') door.user.protocol = protocol::kZmodem;
-    else if (key == 'X') door.user.protocol = protocol::kXmodem;
-    else if (key == 'Y') door.user.protocol = protocol::kYmodem;
-    else continue;
-    break;
-  }
+  const std::vector<ChoiceEntry> entries = {entry('Z', "[Z]  ZModem ", protocol::kZmodem),
+                                            entry('Y', "[Y]  YModem ", protocol::kYmodem),
+                                            entry('X', "[X]  XModem ", protocol::kXmodem)};
+  if (const auto picked = RunChoiceScreen(door, 22, 11, entries, door.user.protocol))
+    door.user.protocol = *picked;
 }
 
 bool SendPacket(Door& door, std::string_view fileName) {
@@ -89,7 +92,7 @@ bool SendPacket(Door& door, std::string_view fileName) {
   UseUpperCaseName(door, name);
   if (door.caller.localMode) return CopyPacketLocally(door, name);
   Print(door, "Send several CTRL-X to CANCEL.");
-  const std::string arguments = SendArguments(door) + PortArgument(door);
+  const std::string arguments = SendArguments(door.config, door.user.protocol) + PortArgument(door);
   const auto driver = FindDriver(door);
   if (!driver) {
     DebugLine(door, "can't find protocol driver");
@@ -107,9 +110,13 @@ bool SendPacket(Door& door, std::string_view fileName) {
 bool ReceiveFile(Door& door, std::string_view fileName) {
   // Locally the sysop puts the reply packet into the work directory by hand.
   if (door.caller.localMode) return false;
+  if (door.transfer.replyReceived) {
+    door.transfer.replyReceived = false;
+    return true;
+  }
   PrintLine(door, "Ready to Receive " + std::string(fileName));
   Print(door, "Send several CTRL-X to CANCEL.");
-  const std::string arguments = ReceiveArguments(door) + PortArgument(door);
+  const std::string arguments = ReceiveArguments(door.config, door.user.protocol) + PortArgument(door);
   DebugLine(door, "params " + arguments);
   if (RunReceiveDriver(door, arguments)) return true;
   LogLine(door, "Error Receiving " + std::string(fileName));
@@ -141,27 +148,30 @@ bool CopyPacketLocally(Door& door, std::string_view fileName) {
   door.config.DstPath = InputLine(door, door.config.DstPath, 50, true);
   SetForeground(door, 7);
   SetBackground(door, 0);
-  std::string& path = door.config.DstPath;
+  // The path stays as the sysop typed it, for the next offer and for every
+  // message; only the copy needs a separator, of the kind the path uses.
+  const std::string& path = door.config.DstPath;
   if (path.empty()) {
     DebugLine(door, "no dest path for package");
     return false;
   }
-  // A Linux path typed with its own separator at the end needs no other.
-  if (path.back() != '\\' && path.back() != '/') path = util::Cut(path + "\\", util::kMaxText);
-  DebugLine(door, "destin is " + path);
-  if (!DirectoryExists(door, path)) {
-    DebugLine(door, "DL path " + path + "does not exist.");
+  const bool ended = path.back() == '\\' || path.back() == '/';
+  const bool unixStyle = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
+  const std::string directory = ended ? path : path + (unixStyle ? "/" : "\\");
+  DebugLine(door, "destin is " + directory);
+  if (!DirectoryExists(door, directory)) {
+    DebugLine(door, "DL path " + directory + "does not exist.");
     PrintLine(door, "Download path " + path + " does not exist!!  ");
     NewLine(door);
-    Pause(door);
+    PauseOnItsLine(door);
     return false;
   }
   NewLine(door);
-  if (!CopyFile(door, fileName, path + std::string(fileName))) {
+  if (!CopyFile(door, fileName, directory + std::string(fileName))) {
     NewLine(door);
     NewLine(door);
     PrintLine(door, "problem copying file");
-    Pause(door);
+    PauseOnItsLine(door);
     return false;
   }
   return true;

@@ -17,6 +17,7 @@
 namespace brim {
 
 struct Door;
+struct DoorConfig;
 
 namespace protocol {
 inline constexpr int32_t kZmodem = 0, kXmodem = 1, kYmodem = 2;
@@ -26,13 +27,19 @@ inline constexpr int32_t kZmodem = 0, kXmodem = 1, kYmodem = 2;
 // Zmodem here and for the driver arguments.
 std::string ProtocolName(int32_t protocol);
 
-// The choice screen; sets door.user.protocol.
+// True when both the send and the receive arguments of the protocol are set.
+bool ProtocolConfigured(const DoorConfig& config, int32_t protocol);
+
+// The choice screen: offers the configured protocols and marks the current
+// one; Enter, ESC or Q keep it. Sets door.user.protocol.
 void PickProtocol(Door& door);
 // Sends the file (its name upper-cased; the door's file is renamed to that
 // spelling first) or, in a local session, copies it with CopyPacketLocally.
 bool SendPacket(Door& door, std::string_view fileName);
 // Lets the caller upload into the current directory; false in a local
 // session and on failure ("Error Receiving " + name in the activity log).
+// When the upload command has received already (door.transfer.
+// replyReceived), clears that mark and gives true without a transfer.
 bool ReceiveFile(Door& door, std::string_view fileName);
 // The receive screen and the driver run with the given arguments.
 bool RunReceiveDriver(Door& door, std::string_view arguments);

@@ -10,6 +10,10 @@ namespace brim {
 struct TransferState {
   std::string archiverProgram;
   std::string unarchiverProgram;
+  // Set by the upload command once it has run the receive itself (the
+  // caller may send either packet format), so that the import's own
+  // ReceiveFile does not start a second transfer.
+  bool replyReceived = false;
 };
 
 }  // namespace brim

@@ -72,6 +72,23 @@ TEST_F(AreaSelection, NumbersSelectDeselectAndRefillFreedSlots) {
   EXPECT_EQ(Slots(), (std::vector<int>{3, 9, 7, 0}));
 }
 
+// The page after a typed list says what it changed.
+TEST_F(AreaSelection, ATypedListIsConfirmed) {
+  MakeAreas(10);
+  const struct {
+    const char* keys;
+    const char* note;
+  } cases[] = {{"3,5\r" "5,7\rQ", "Selected: 7. Deselected: 5."},
+               {"11\rQ", "No area changed."},
+               {"d", "Every area deselected."}};
+  for (const auto& c : cases) {
+    Run(std::string(c.keys) + (c.keys[0] == 'd' ? "q" : ""));
+    std::string screen;
+    for (int row = 1; row <= 23; ++row) screen += Row(row);
+    EXPECT_NE(screen.find(c.note), std::string::npos) << c.keys;
+  }
+}
+
 TEST_F(AreaSelection, ItemsThatAreNoAreaAreIgnored) {
   MakeAreas(40);
   Run("12,,0,41,x,-3,4 \rQ");

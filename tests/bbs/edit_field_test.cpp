@@ -18,30 +18,30 @@ std::string Fill(size_t n) {
   return s;
 }
 
-// Edits `start` in a field of `max` at the top left with the keys given;
-// `shown` is what the local screen holds in the field afterwards.
+// Edits `start` in a field of `max` at the top left with the keys given.
+// After Enter the field shows the answer alone: its shading is blanked and
+// the cursor stands after the field.
 struct Edit {
   std::string start;
   uint8_t max;
   std::string keys;
-  std::string result, shown;
-  int cursorColumn;
+  std::string result;
 };
 
 TEST(EditField, KeysEditTheTextAndTheField) {
   const Edit cases[] = {
-      {"", 5, "\r", "", Fill(5), 1},
-      {"ab", 5, "\r", "ab", "ab" + Fill(3), 3},
-      {"abcdef", 4, "\r", "abcd", "abcd", 5},  // cut to the field
-      {"", 5, "12\b3\r", "13", "13" + Fill(3), 3},
-      {"", 3, "\b\b1\r", "1", "1" + Fill(2), 2},  // nothing before the cursor
-      {"abc", 5, "\b\b\b\b\r", "", Fill(5), 1},
-      {"abc", 5, "\x1b" "x\r", "x", "x" + Fill(4), 2},
-      {"", 3, "\x1b\x1b" "7\r", "7", "7" + Fill(2), 2},  // ESC on nothing
-      {"", 3, "12345\r", "123", "123", 4},  // a full field refuses
-      {"12", 3, "\b4\r", "14", "14" + Fill(1), 3},
+      {"", 5, "\r", ""},
+      {"ab", 5, "\r", "ab"},
+      {"abcdef", 4, "\r", "abcd"},  // cut to the field
+      {"", 5, "12\b3\r", "13"},
+      {"", 3, "\b\b1\r", "1"},  // nothing before the cursor
+      {"abc", 5, "\b\b\b\b\r", ""},
+      {"abc", 5, "\x1b" "x\r", "x"},
+      {"", 3, "\x1b\x1b" "7\r", "7"},  // ESC on nothing
+      {"", 3, "12345\r", "123"},  // a full field refuses
+      {"12", 3, "\b4\r", "14"},
       // 32 to 134 are characters; other keys change nothing
-      {"", 6, " \x86\x87\x1f\xff\x7f\r", " \x86", " \x86" + Fill(4), 3},
+      {"", 6, " \x86\x87\x1f\xff\x7f\r", " \x86"},
   };
   for (const auto& c : cases) {
     TestDoor t;
@@ -50,8 +50,9 @@ TEST(EditField, KeysEditTheTextAndTheField) {
     std::string text = c.start;
     EditField(t.door, text, c.max);
     EXPECT_EQ(text, c.result) << c.start << " / " << c.keys;
-    EXPECT_EQ(ScreenText(t, 1, 1, c.max + 1), c.shown + " ") << c.start << " / " << c.keys;
-    EXPECT_EQ(t.door.screen.WhereX(), c.cursorColumn) << c.start << " / " << c.keys;
+    const std::string shown = c.result + std::string(c.max - c.result.size(), ' ');
+    EXPECT_EQ(ScreenText(t, 1, 1, c.max + 1), shown + " ") << c.start << " / " << c.keys;
+    EXPECT_EQ(t.door.screen.WhereX(), c.max + 1) << c.start << " / " << c.keys;
   }
 }
 
@@ -65,7 +66,7 @@ TEST(EditField, CursorKeysAreIgnored) {
   std::string text;
   EditField(t.door, text, 5);
   EXPECT_EQ(text, "abc");
-  EXPECT_EQ(ScreenText(t, 1, 1, 5), "abc" + Fill(2));
+  EXPECT_EQ(ScreenText(t, 1, 1, 5), "abc  ");
 }
 
 TEST(EditField, CallerSeesTheFieldAndItsEdits) {
@@ -77,7 +78,7 @@ TEST(EditField, CallerSeesTheFieldAndItsEdits) {
   std::string text;
   EditField(t.door, text, 4);
   EXPECT_EQ(text, "ac");
-  EXPECT_EQ(caller.Receive(), Fill(4) + "\x1b[4Dab\x1b[D" + B + "\x1b[Dc");
+  EXPECT_EQ(caller.Receive(), Fill(4) + "\x1b[4Dab\x1b[D" + B + "\x1b[Dc  ");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(LastReadReset, SquishAnswersCountMessagesNotNumbers) {
   };
   for (const auto& c : cases) {
     SetLastRead(1, 77);
-    Run("1\r" + c.answer + "\r" + (c.quits ? "" : "Q"));
+    Run("1\r" + c.answer + "\r" + (c.quits ? "" : " Q"));  // a key after the confirmation
     EXPECT_EQ(LastRead(1), c.lastRead) << c.answer;
     EXPECT_FALSE(t.console.KeyPressed()) << c.answer;
   }
@@ -50,7 +50,7 @@ TEST_F(LastReadReset, FidoAnswersAreFileNumbers) {
   } cases[] = {{"3", 77}, {"2", 2}, {"", 5}, {"5", 77}};
   for (const auto& c : cases) {
     SetLastRead(1, 77);
-    Run("1\r" + c.answer + "\rQ");
+    Run("1\r" + c.answer + "\r Q");
     EXPECT_EQ(LastRead(1), c.lastRead) << c.answer;
   }
 }
@@ -60,6 +60,15 @@ TEST_F(LastReadReset, DialogNamesTheArea) {
   LoadSampleAreas(t, {a});
   Post(a, 2);
   ASSERT_TRUE(OpenArea(t.door, 1));
+  SetLastRead(1, 1);
+  // The current pointer is shown, and the reset confirmed.
+  t.console.PushKeys("\r ");
+  EXPECT_TRUE(ResetDialog(t.door));
+  EXPECT_EQ(Row(5).substr(5, 44), "Your lastread pointer: 1 (highest message 2)");
+  EXPECT_EQ(Row(11).substr(5, 26), "Lastread pointer set to 2.");
+  t.console.PushKeys("5\r ");
+  EXPECT_TRUE(ResetDialog(t.door));
+  EXPECT_EQ(Row(11).substr(5, 28), "Lastread pointer stays at 2.");
   t.console.PushKeys("q\r");
   EXPECT_FALSE(ResetDialog(t.door));
   EXPECT_EQ(Row(7).substr(0, 22), "     2 messages on Are");
@@ -72,7 +81,7 @@ TEST_F(LastReadReset, AnEmptyAreaResetsToItsHighestNumber) {
   LoadSampleAreas(t, {a});
   Post(a, 3, {1, 2, 3});  // no messages, highest number 3
   SetLastRead(1, 1);
-  Run("1\r2\rQ");
+  Run("1\r2\r Q");
   EXPECT_EQ(LastRead(1), 3);
 }
 
@@ -82,10 +91,10 @@ TEST_F(LastReadReset, AChosenAreaJoinsTheSelection) {
   LoadSampleAreas(t, areas);
   Post(areas[2], 2);
   t.door.user.areas[0] = 1;
-  Run("3\r\rQ");  // area 3, then Enter in its dialog
+  Run("3\r\r Q");  // area 3, then Enter in its dialog
   EXPECT_EQ(Slots(), (std::vector<int>{1, 3, 0, 0}));
   EXPECT_EQ(LastRead(3), 2);
-  Run("1\r\rQ");  // already selected
+  Run("1\r\r Q");  // already selected
   EXPECT_EQ(Slots(), (std::vector<int>{1, 3, 0, 0}));
 }
 
@@ -102,7 +111,7 @@ TEST_F(LastReadReset, ResetAllWalksTheSelectionUntilQ) {
   t.door.user.areas[10] = 99;  // no longer in the table
   for (int n = 1; n <= 4; ++n) SetLastRead(n, 0);
 
-  Run("d\r1\r\r");  // area 2 to its highest, area 1 to message 1, area 4
+  Run("d\r 1\r \r ");  // area 2 to its highest, area 1 to message 1, area 4
   EXPECT_EQ(LastRead(2), 3);
   EXPECT_EQ(LastRead(1), 1);
   EXPECT_EQ(LastRead(4), 3);

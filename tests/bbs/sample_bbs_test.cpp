@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "bbs/access.h"
 #include "bbs/area_table.h"
@@ -75,10 +76,21 @@ TEST(SampleBbs, CommandWritesTheSampleAndTheDoorsIni) {
   const std::string x = dir / "x";
   const std::string general = "[general]\nPrmPath=" + x + "/bbs/system.prm\nLastUserPath=" + x +
                               "/bbs\nDstPath=" + x + "/download\n";
-  EXPECT_EQ(dir.Read("x/ini.os2").substr(0, general.size()), general);
+  const std::string ini = dir.Read("x/ini.os2");
+  EXPECT_EQ(ini.substr(0, general.size()), general);
+  // The demo: every bulletin set up with its file, no line that looks like
+  // a comment, and areas enough for a second page of the area menus.
+  for (const char* key : {"Welcome=", "Latest=", "Logoff=", "Files="}) {
+    const size_t at = ini.find(std::string("\n") + key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t from = at + 1 + std::string(key).size();
+    EXPECT_TRUE(std::filesystem::exists(ini.substr(from, ini.find('\n', from) - from))) << key;
+  }
+  EXPECT_EQ(ini.find(';'), std::string::npos);
   test::TestDoor t;
   ReadSample(t, dir / "x", 12);
   EXPECT_EQ(LastUserName(t.door), "Night Owl");
+  EXPECT_GT(AreaCount(t.door), 22);
 
   const std::string large = std::string(BRIM_SAMPLE_BBS) + " " + (dir / "y") + " --large 50 >/dev/null";
   ASSERT_EQ(std::system(large.c_str()), 0);

@@ -218,7 +218,6 @@ struct InputCase {
 TEST_F(CallerIo, InputLineEdits) {
   const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[K";
   const InputCase cases[] = {
-      {"escape gives the whole default", "abc", 2, "\x1b", "abc"},
       {"default cut to the field", "abc", 2, "\r", "ab"},
       {"sixth character refused", "", 5, "abcdef\r", "abcde"},
       {"insert in the middle", "ac", 10, left + "b\r", "abc"},
@@ -240,6 +239,13 @@ TEST_F(CallerIo, InputLineEdits) {
     line.Send(c.keys);
     EXPECT_EQ(InputLine(fresh.door, c.defaultText, c.maxLen, false), c.result) << c.name;
   }
+  // ESC clears the field and editing goes on (a remote ESC waits for a
+  // possible cursor sequence, so the local keyboard types this one).
+  TestDoor fresh;
+  fresh.ConnectCaller();
+  StartCall(fresh);
+  fresh.console.PushKeys("\x1bxy\r");
+  EXPECT_EQ(InputLine(fresh.door, "abc", 10, false), "xy");
 }
 
 TEST_F(CallerIo, InputLineFieldAndScreens) {

@@ -104,6 +104,14 @@ TEST_F(Supervision, StatusLineLayout) {
   EXPECT_EQ(caller.Receive(), "");
 }
 
+// A local session (/Z) has a real name only; the [User] field shows it.
+TEST_F(Supervision, StatusLineNamesALocalCallerByRealName) {
+  door.caller.userName = "";
+  door.caller.realName = "SYSOP";
+  ShowStatusLine(door);
+  EXPECT_EQ(ScreenText(t, 2, 25, 12), "[User] SYSOP");
+}
+
 TEST_F(Supervision, StatusLineKeepsCursorAndColour) {
   door.screen.SetAttribute(0x1E);
   door.screen.GotoXY(12, 7);
@@ -175,22 +183,24 @@ TEST_F(Supervision, OtherAltKeysReachTheCaller) {
   EXPECT_EQ(GetKey(door), altF1);
 }
 
+// The end of the chat stands on its own line, and GetKey gives 0 so that
+// the menu waiting for a key draws its prompt again.
 TEST_F(Supervision, ChatUntilAltCAgain) {
   t.console.PushExtended(scan::kAltC);
-  t.console.PushKeys("S\r\b");
+  t.console.PushKeys("S\r\bX");
   t.console.PushExtended(scan::kAltC);
   t.console.PushKeys("z");
-  EXPECT_EQ(GetKey(door), 'z');
+  EXPECT_EQ(GetKey(door), 0);
   EXPECT_FALSE(door.rt.inChat);
+  EXPECT_EQ(GetKey(door), 'z');
   const std::string sent = caller.Receive();
   // Both sides bright: no "1;" for the sysop's white after the dark grey.
   EXPECT_EQ(sent,
             "\r\n\x1b[1;30m[\x1b[0;36mc\x1b[1;36mhat \x1b[0;36mm\x1b[1;36mode \x1b[0;36mi"
             "\x1b[1;36mnitiated\x1b[30m]\r\n\r\n"
-            "\x1b[37mS\r\n\b \b" +
-                std::string(1, '\0') +
-                "\x1b[30m[\x1b[0;36mc\x1b[1;36mhat \x1b[0;36mm\x1b[1;36mode \x1b[0;36mt"
-                "\x1b[1;36merminated\x1b[30m]\r\n\r\n");
+            "\x1b[37mS\r\n\b \bX\r\n"
+            "\x1b[30m[\x1b[0;36mc\x1b[1;36mhat \x1b[0;36mm\x1b[1;36mode \x1b[0;36mt"
+            "\x1b[1;36merminated\x1b[30m]\r\n\r\n");
 }
 
 TEST_F(Supervision, CallerKeysInChatShowInTheCallersColours) {

@@ -62,7 +62,7 @@ TEST(BlueWaveUpload, RemoteCallerSendsRepliesWithZmodem) {
   RemoteCall call(board.dir, board.Path());
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
   call.Send("U");
-  ASSERT_TRUE(call.Expect("Start your upload of your NEW File."));
+  ASSERT_TRUE(call.Expect("Upload your reply packet now (BRIMDEMO.NEW or BRIMDEMO.REP)."));
   // From here the line belongs to the two Zmodem programs.
   ASSERT_TRUE(call.Expect("Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."));
   EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "BRIMDEMO.NEW"}), 0);

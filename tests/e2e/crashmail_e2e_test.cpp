@@ -157,7 +157,7 @@ std::vector<PackedMessage> Exported(const SampleBoard& board) {
 
 void Upload(RemoteCall& call, const SampleBoard& board, const std::string& summary) {
   call.Send("U");
-  ASSERT_TRUE(call.Expect("Upload your REP File now."));
+  ASSERT_TRUE(call.Expect("Upload your reply packet now (BRIMDEMO.REP or BRIMDEMO.NEW)."));
   ASSERT_TRUE(call.Expect("Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."));
   EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "BRIMDEMO.REP"}), 0);
   ASSERT_TRUE(call.Expect(summary)) << call.Seen();

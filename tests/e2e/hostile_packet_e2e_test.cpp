@@ -90,9 +90,12 @@ TEST(HostilePacket, NothingOutsideTheWorkDirectoryChanges) {
   for (int session = 1; session <= 2; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
     RemoteCall call(board.dir, board.Path());
-    ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
-    call.Send("T");
-    ASSERT_TRUE(call.Expect("QWK Command: "));
+    // The second call starts in QWK mode: the first one's T is kept.
+    if (session == 1) {
+      ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
+      call.Send("T");
+    }
+    ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen();
     if (session == 1) {
       ASSERT_NO_FATAL_FAILURE(Upload(call, outbox));
     }

@@ -33,23 +33,23 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   local.text = "Hello, local callers.\xE3";
   board.dir.MakeDir("outbox");
   board.dir.Write("outbox/BRIMDEMO.MSG", QwkReplyFile({echo, local}));
-  ASSERT_EQ(Zip(board.dir / "outbox", "BRIMDEMO.REP", "BRIMDEMO.MSG"), 0);
+  // The reader names its packet in lower case.
+  ASSERT_EQ(Zip(board.dir / "outbox", "brimdemo.rep", "BRIMDEMO.MSG"), 0);
 
+  // The door stays in Blue Wave mode: U takes a QWK reply all the same.
   RemoteCall call(board.dir, board.Path());
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
-  call.Send("T");
-  ASSERT_TRUE(call.Expect("QWK Command: "));
   call.Send("U");
-  ASSERT_TRUE(call.Expect("Upload your REP File now."));
+  ASSERT_TRUE(call.Expect("Upload your reply packet now (BRIMDEMO.NEW or BRIMDEMO.REP)."));
   // From here the line belongs to the two Zmodem programs.
   ASSERT_TRUE(call.Expect("Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort..."));
-  EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "BRIMDEMO.REP"}), 0);
+  EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "brimdemo.rep"}), 0);
   ASSERT_TRUE(call.Expect("Posted on BRIM_CHAT")) << call.Seen();
   ASSERT_TRUE(call.Expect("Posted on LOCAL"));
   ASSERT_TRUE(call.Expect("2 replies posted, 0 not posted"));
   ASSERT_TRUE(call.Expect("Press any key..."));
   call.Send(" ");
-  ASSERT_TRUE(call.Expect("QWK Command: "));
+  ASSERT_TRUE(call.Expect("Brim Command: "));
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
 
@@ -76,7 +76,7 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
 
   EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\r\nLOCAL\r\n");
   const std::string log = board.dir.Read("Brim1.LOG");
-  EXPECT_NE(log.find("% Uploaded BRIMDEMO.rep\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("% Uploaded BRIMDEMO.new\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("% Cleaning work directory\r\n"), std::string::npos);
 }
 

@@ -96,6 +96,18 @@ TEST(ConfigureMenu, BulletinFilesAreAskedInOrder) {
   EXPECT_EQ(Count(out, "Configure Command: "), 2u);
 }
 
+// Each bar starts on the saved answer: Enter alone keeps all four.
+TEST(ConfigureMenu, BulletinBarsStartOnTheSavedAnswers) {
+  MenuDoor m;
+  m.t.door.user.includeLatest = true;
+  m.t.door.user.includeLogoff = true;
+  m.Run("o\r\r\r\rQ", ConfigureMenu);
+  EXPECT_TRUE(m.t.door.user.includeLatest);
+  EXPECT_FALSE(m.t.door.user.includeWelcome);
+  EXPECT_TRUE(m.t.door.user.includeLogoff);
+  EXPECT_FALSE(m.t.door.user.includeNewFiles);
+}
+
 TEST(ConfigureMenu, EveryEntryIsLogged) {
   const struct {
     const char* keys;  // the entry, its own menu's answer, then Q
@@ -111,6 +123,7 @@ TEST(ConfigureMenu, EveryEntryIsLogged) {
     MenuDoor m;
     m.t.door.user.archiver = 2;
     m.t.door.config.arjcompress = "sh";  // any program on the PATH will do
+    m.t.door.config.xsend = m.t.door.config.xrec = "sx";  // Xmodem is set up
     m.Run(c.keys, ConfigureMenu);
     EXPECT_NE(m.Log().find(c.line), std::string::npos) << c.keys;
     EXPECT_EQ(m.t.door.user.protocol, c.protocol) << c.keys;

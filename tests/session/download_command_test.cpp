@@ -46,12 +46,22 @@ class DownloadTest : public PacketBbs {
   void Keys(const std::string& keys) { t.console.PushKeys(keys); }
 };
 
-TEST_F(DownloadTest, SWithANumberOutsideTheTableReturnsAtOnce) {
-  for (const char* typed : {"0\r", "abc\r", "3\r", "\r"}) {
-    SCOPED_TRACE(typed);
-    Keys(typed);
+// S lists the areas; a number that is no area is answered, Enter alone and
+// Q return to the menu.
+TEST_F(DownloadTest, SListsTheAreasAndAnswersANumberThatIsNoArea) {
+  const struct {
+    const char* keys;
+    bool answered;
+  } cases[] = {{"0\r ", true}, {"abc\r ", true}, {"3\r ", true}, {"\r", false}, {"q\r", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Keys(c.keys);
     DownloadCommand(door, 'S');
+    EXPECT_TRUE(Shown("1   ONE"));
+    EXPECT_TRUE(Shown("Download which base # ? "));
+    EXPECT_EQ(Shown("for you to download."), c.answered);
     EXPECT_FALSE(Shown("Do you want"));
+    EXPECT_FALSE(t.console.KeyPressed());
     EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
     EXPECT_TRUE(door.download.ValidBases.empty());
   }
@@ -121,6 +131,12 @@ TEST_F(DownloadTest, AFailedTransferGivesTheMessagesBack) {
   c.Send("YY ");  // logoff asked for, but the transfer fails
   DownloadCommand(door, 'D');
   const std::string seen = c.Receive();
+  // Packing shows the area and its count; archiving the packet's size.
+  EXPECT_NE(seen.find("\rPacking ONE: 2 messages, 2 in all\r\n"), std::string::npos) << seen;
+  // The clock stands still here: within a quarter second only the area's
+  // first and last counts are drawn.
+  EXPECT_EQ(seen.find("Packing ONE: 1 messages"), std::string::npos);
+  EXPECT_NE(seen.find("Packet BRIMTEST.QWK: 6 bytes.\r\n"), std::string::npos);
   EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
   EXPECT_NE(ActivityLog().find("% Result of transfer:FAILED"), std::string::npos);
   EXPECT_EQ(LastRead(1), 0u);

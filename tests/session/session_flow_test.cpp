@@ -175,8 +175,9 @@ TEST(Session, OrderlyEndSavesSettingsLogsAndEmptiesTheWorkDirectory) {
 TEST(Session, ScreensComeFromTheStartDirectory) {
   SampleSession s(test::kRemoteCaller);
   test::SocketPair& caller = s.Remote();
-  // Page through qwk.inf (one more prompt), then quit.
-  caller.Send("i\rq");
+  // Page through qwk.inf (one more prompt), a key after its last page, then
+  // quit.
+  caller.Send("i\r q");
   EXPECT_EQ(s.Run(), -1);
   // Drawn while the work directory was the current one.
   EXPECT_EQ(s.t.door.session.workDir, s.t.dir.path() + "\\work.1");

@@ -83,13 +83,43 @@ TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
   EXPECT_EQ(door.os.fs.CurrentDir(), t.dir / "work");
 }
 
+// The caller's reader sent a QWK reply, in lower case, while the door was
+// in Blue Wave mode: the QWK import takes it, after one transfer.
+TEST_F(UploadTest, ARemoteUploadTakesEitherFormatWhateverTheToggle) {
+  door.session.packetType = PacketType::BlueWave;
+  t.dir.Write("sent.rep", "packet");
+  t.dir.Write("transfers", "");
+  door.config.Protodriver =
+      Script("driver", "echo run >> " + (t.dir / "transfers") + "; cp " + (t.dir / "sent.rep") + " brimtest.rep");
+  SocketPair& c = ConnectCaller();
+  UploadCommand(door);
+  const std::string seen = c.Receive();
+  EXPECT_NE(seen.find("Upload your reply packet now (BRIMTEST.NEW or BRIMTEST.REP)."), std::string::npos);
+  EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
+  EXPECT_EQ(seen.find("Can't find Uploaded NEW file"), std::string::npos);
+  EXPECT_EQ(t.dir.Read("transfers"), "run\n");
+  EXPECT_EQ(Posted(1).size(), 1u);
+  EXPECT_FALSE(door.transfer.replyReceived);
+}
+
+// A local session receives nothing: U says where the packet belongs.
+TEST_F(UploadTest, ALocalSessionWithoutAPacketSaysWhereItBelongs) {
+  t.console.PushKeys(" ");
+  UploadCommand(door);
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("Copy BRIMTEST.REP or BRIMTEST.NEW into"), std::string::npos);
+  EXPECT_NE(screen.find(t.dir / "work"), std::string::npos);
+  EXPECT_EQ(screen.find("I can't find Uploaded REP file"), std::string::npos);
+  EXPECT_FALSE(t.console.KeyPressed());
+}
+
 TEST_F(UploadTest, TheUploadIsLoggedEvenWhenTheCallerCancels) {
   SocketPair& c = ConnectCaller();
   c.Send(" ");  // for "Press any key"
   UploadCommand(door);
   const std::string seen = c.Receive();
   EXPECT_NE(seen.find("I can't find Uploaded REP file !!!"), std::string::npos);
-  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep", "Error Receiving BRIMTEST.rep"}));
+  EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep", "Error Receiving BRIMTEST.REP or BRIMTEST.NEW"}));
   EXPECT_TRUE(Posted(1).empty());
 }
 

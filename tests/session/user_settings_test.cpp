@@ -69,6 +69,24 @@ TEST(UserRecord, EncodesEveryFieldAtItsOffset) {
   EXPECT_EQ(EncodeUserSettings(back), r);
 }
 
+// The packet format rides in byte 489, the archiver field's second byte;
+// the archiver the door reads from the field stays what it was.
+TEST(UserRecord, PacketFormatInTheArchiverFieldsSecondByte) {
+  UserSettings u;
+  u.archiver = 2;
+  u.qwkPackets = true;
+  const UserRecord r = EncodeUserSettings(u);
+  EXPECT_EQ(std::string(r.begin() + 488, r.begin() + 492), std::string("\x02\x01\x00\x00", 4));
+  const UserSettings back = DecodeUserSettings(r);
+  EXPECT_EQ(back.archiver, 2);
+  EXPECT_TRUE(back.qwkPackets);
+
+  UserRecord old = r;
+  old[489] = 0;  // a record of an earlier door: Blue Wave
+  EXPECT_FALSE(DecodeUserSettings(old).qwkPackets);
+  EXPECT_EQ(DecodeUserSettings(old).archiver, 2);
+}
+
 TEST(UserRecord, LongNamesAreCutAndBadLengthBytesHeld) {
   UserSettings u;
   u.name = std::string(60, 'n');

@@ -33,7 +33,9 @@ TEST_F(Archiving, PickArchiverKeysAndPrograms) {
     const char *program, *unarchiver;
   } cases[] = {
       {"z", 0, "zipper", "unzipper"}, {"L", 2, "lhaer", "lhaer"}, {"r", 3, "rarer", "rarer"},
-      {"a", 4, "arjer", "arjer"},     {"xq1\x1b\r R", 3, "rarer", "rarer"},
+      {"a", 4, "arjer", "arjer"},     {"x1 R", 3, "rarer", "rarer"},
+      // Enter, Q and ESC keep the current choice.
+      {"\r", 3, "rarer", "rarer"},   {"q", 3, "rarer", "rarer"},   {"\x1b", 3, "rarer", "rarer"},
   };
   for (const auto& c : cases) {
     t.console.PushKeys(std::string(c.keys) + "Z");
@@ -46,7 +48,27 @@ TEST_F(Archiving, PickArchiverKeysAndPrograms) {
   }
   const std::string screen = ScreenText();
   EXPECT_NE(screen.find("Pick  Your  Default  Archiver."), std::string::npos);
-  EXPECT_NE(screen.find("[R] Rar "), std::string::npos);
+  EXPECT_NE(screen.find("[R] Rar (current)"), std::string::npos);
+}
+
+// Rar without its program: not offered, R says so and keeps the choice; a
+// stored Rar choice is asked again at start-up instead of ending the call.
+TEST_F(Archiving, AnArchiverWithoutItsProgramIsNotOffered) {
+  t.door.config.rarcompress = "rar";
+  t.door.user.archiver = archiver::kLha;
+  t.console.PushKeys("rq");
+  PickArchiver(t.door);
+  EXPECT_EQ(t.door.user.archiver, archiver::kLha);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.find("[R] Rar"), std::string::npos);
+  EXPECT_NE(screen.find("[L] Lha (current)"), std::string::npos);
+  EXPECT_NE(screen.find("Rar is not available on this BBS."), std::string::npos);
+
+  t.door.user.archiver = archiver::kRar;
+  t.console.PushKeys("\rA");  // Enter cannot keep a choice that does not work
+  ResolveArchiver(t.door);
+  EXPECT_EQ(t.door.user.archiver, archiver::kArj);
+  EXPECT_EQ(t.door.transfer.archiverProgram, t.dir / "bin/arjer");
 }
 
 TEST_F(Archiving, ResolveArchiverAsksOnlyForAnInvalidChoice) {
@@ -77,6 +99,11 @@ TEST_F(Archiving, MissingProgramsStopTheDoor) {
   ResolveArchiver(t.door);
   EXPECT_EQ(t.door.transfer.unarchiverProgram, t.dir / "bin/lhaer");
 
+  // With no other archiver to offer, a Zip caller without the unarchiver
+  // cannot go on.
+  for (std::string* other : {&t.door.config.lhacompress, &t.door.config.rarcompress,
+                             &t.door.config.arjcompress})
+    *other = "absent";
   t.door.user.archiver = archiver::kZip;
   EXPECT_EQ(ExitCodeOf([&] { ResolveArchiver(t.door); }), 255);
   EXPECT_EQ(caller.Receive(), " Please advise SYSOP pkunzip.exe is missing.\r\n");

@@ -28,18 +28,39 @@ class Protocol : public TransferTest {
 
 TEST_F(Protocol, PickProtocolKeys) {
   t.dir.Write("protoarc.ans", "|07");
+  auto& c = t.door.config;
+  c.zsend = c.zrec = c.ysend = c.yrec = c.xsend = c.xrec = "x";
   const struct {
+    int32_t current;
     const char* keys;
     int32_t protocol;
-  } cases[] = {{"z", 0}, {"X", 1}, {"y", 2}, {"q1\x1b\rx", 1}, {"aZ", 0}};
-  for (const auto& c : cases) {
-    t.door.user.protocol = 7;
-    t.console.PushKeys(c.keys);
+  } cases[] = {{1, "z", 0}, {0, "X", 1}, {0, "y", 2}, {2, "a1x", 1},
+               // Enter, Q and ESC keep the current protocol.
+               {2, "\r", 2}, {1, "q", 1}, {0, "\x1b", 0}};
+  for (const auto& k : cases) {
+    t.door.user.protocol = k.current;
+    t.console.PushKeys(k.keys);
     PickProtocol(t.door);
-    EXPECT_EQ(t.door.user.protocol, c.protocol) << c.keys;
-    EXPECT_FALSE(t.console.KeyPressed()) << c.keys;
+    EXPECT_EQ(t.door.user.protocol, k.protocol) << k.keys;
+    EXPECT_FALSE(t.console.KeyPressed()) << k.keys;
   }
-  EXPECT_NE(ScreenText().find("[Y]  YModem "), std::string::npos);
+  EXPECT_NE(ScreenText().find("[Z]  ZModem (current)"), std::string::npos);
+}
+
+// A protocol without driver arguments is not offered; its key says so.
+TEST_F(Protocol, AProtocolWithoutArgumentsIsNotOffered) {
+  t.dir.Write("protoarc.ans", "|07");
+  auto& c = t.door.config;
+  c.zsend = "sz";
+  c.zrec = "rz";
+  c.xsend = "sx";  // no xrec: Xmodem could not take a reply packet
+  t.door.user.protocol = protocol::kZmodem;
+  t.console.PushKeys("xyq");
+  PickProtocol(t.door);
+  EXPECT_EQ(t.door.user.protocol, protocol::kZmodem);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.find("XModem"), std::string::npos);
+  EXPECT_NE(screen.find("Ymodem is not available on this BBS."), std::string::npos);
 }
 
 TEST_F(Protocol, SendRunsTheDriverOnTheConnection) {
@@ -225,32 +246,38 @@ class LocalCopy : public TransferTest {
   }
 };
 
-TEST_F(LocalCopy, TypedPathGainsABackslashAndStaysTheDefault) {
+// The path stays as typed, for the next offer and in messages; the copy
+// adds the separator the path uses.
+TEST_F(LocalCopy, TypedPathStaysAsTypedAndIsTheNextDefault) {
   t.console.PushKeys("C:\\PACKETS\r");
   EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS\\");
+  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS");
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the packet");
   EXPECT_NE(ScreenText().find(" Local download path : C:\\PACKETS"), std::string::npos);
 
-  // ESC keeps the path; a Linux path typed with its own separator keeps it.
+  // Enter takes the offered path again.
   t.dir.Write("work/BBS.QWK", "the next packet");
-  t.console.PushKeys("\x1b");
+  t.console.PushKeys("\r");
   EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS\\");
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the next packet");
   EXPECT_EQ(DebugText(), "destin is C:\\PACKETS\\\r\ndestin is C:\\PACKETS\\\r\n");
 
-  t.door.config.DstPath = t.dir.path() + "/PACKETS/";
-  t.console.PushKeys("\r");
+  // ESC clears the field: what is typed after it is the path.
+  const std::string linux = t.dir.path() + "/PACKETS";
+  t.console.PushKeys("\x1b" + linux + "\r");
   EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_EQ(t.door.config.DstPath, t.dir.path() + "/PACKETS/");
+  EXPECT_EQ(t.door.config.DstPath, linux);
+  EXPECT_NE(DebugText().find("destin is " + linux + "/\r\n"), std::string::npos);
 }
 
 TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
-  t.console.PushKeys("C:\\NOWHERE\r ");  // the blank answers the pause
+  t.console.PushKeys("/nonexistent/dir\r ");  // the blank answers the pause
   EXPECT_FALSE(CopyPacketLocally(t.door, "BBS.QWK"));
-  EXPECT_NE(ScreenText().find("Download path C:\\NOWHERE\\ does not exist!!"), std::string::npos);
-  EXPECT_EQ(DebugText(), "destin is C:\\NOWHERE\\\r\nDL path C:\\NOWHERE\\does not exist.\r\n");
+  const std::string screen = ScreenText();
+  EXPECT_NE(screen.find("Download path /nonexistent/dir does not exist!!"), std::string::npos);
+  EXPECT_EQ(DebugText(), "destin is /nonexistent/dir/\r\nDL path /nonexistent/dir/does not exist.\r\n");
+  // The pause ends its line: the next message starts in column 1.
+  EXPECT_EQ(t.door.screen.WhereX(), 1);
 
   t.door.config.DstPath = "";
   t.console.PushKeys("\r");

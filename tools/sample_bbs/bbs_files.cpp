@@ -189,13 +189,32 @@ std::string ArchiverSections(const SampleBbs& bbs) {
          "zipcompress=7zz\nzipadd=a -tzip\nzipuncompress=unzip\nzipunzip=-o\n"
          "arjcompress=arj\narjadd=a -e -m1\nunarj=e\n"
          "lhacompress=brim-lha\nlhaadd=a\nunlha=e\n"
-         "; Rar archives cannot be made with free tools; this is the non-free rar.\n"
          "rarcompress=rar\nraradd=a -y\nunrar=e -y\n"
          "[protocol]\n"
          "Protodriver=brim-xfer\n"
          "zsend=sz\nzrec=rz\nysend=sb\nyrec=rb\n"
-         "; Xmodem carries no file name: the reply packet's name is given here.\n"
          "xsend=sx\nxrec=rx " + rootName + ".REP\n";
+}
+
+// The bulletin keys of [general], each with a small file of its own.
+std::string BulletinKeys(const SampleBbs& bbs) {
+  const struct {
+    const char* key;
+    const std::string& path;
+    const char* text;
+  } bulletins[] = {
+      {"Welcome", bbs.welcome, "Welcome to the Brim Sample BBS.\r\n"},
+      {"Latest", bbs.latest, "News: the sample BBS now has topic areas.\r\n"},
+      {"Logoff", bbs.logoff, "Thanks for calling the Brim Sample BBS.\r\n"},
+      {"Files", bbs.newFiles, "NEWFILE.ZIP  A new file for the sample BBS.\r\n"},
+  };
+  std::string keys;
+  for (const auto& b : bulletins) {
+    if (b.path.empty()) continue;
+    WriteFile(b.path, b.text);
+    keys += std::string(b.key) + "=" + b.path + "\n";
+  }
+  return keys;
 }
 
 }  // namespace
@@ -205,7 +224,7 @@ void WriteDoorIni(const SampleBbs& bbs) {
   fs::create_directories(downloads);
   WriteFile(fs::path(bbs.root) / "ini.os2",
             "[general]\nPrmPath=" + bbs.prmPath + "\nLastUserPath=" + bbs.lastUserPath +
-                "\nDstPath=" + downloads + "\n" + ArchiverSections(bbs));
+                "\nDstPath=" + downloads + "\n" + BulletinKeys(bbs) + ArchiverSections(bbs));
 }
 
 void WriteScreenFiles(const SampleBbs& bbs) {

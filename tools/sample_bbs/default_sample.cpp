@@ -156,6 +156,30 @@ SampleBbs DefaultSample(const std::string& root) {
   return b;
 }
 
+SampleBbs DemoSample(const std::string& root) {
+  SampleBbs b = DefaultSample(root);
+  const std::string bulletins = root + "/bbs/bulletins/";
+  b.welcome = bulletins + "welcome.txt";
+  b.latest = bulletins + "news.txt";
+  b.logoff = bulletins + "goodbye.txt";
+  b.newFiles = bulletins + "newfiles.txt";
+  // Enough areas for a second page in the area menus.
+  for (int n = 1; n <= 24; ++n) {
+    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    SampleArea a;
+    a.tag = "TOPIC_" + number;
+    a.description = "Topic " + number;
+    a.path = root + "/bbs/msg/topic" + number;
+    a.attributes = attr::kPublic | attr::kEchomail | attr::kAliases;
+    a.access = "Normal";
+    a.primary = kBoss;
+    a.messages = {Message("Sysop", "All", "Topic " + number, "03-05-00", "10:00",
+                          "The first message on topic " + number + ".\r")};
+    b.areas.push_back(std::move(a));
+  }
+  return b;
+}
+
 SampleBbs LargeSample(const std::string& root, int count) {
   SampleBbs b = DefaultSample(root);
   SampleArea a;

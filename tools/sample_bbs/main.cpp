@@ -1,6 +1,6 @@
 // brim-sample-bbs: writes a small, complete BBS into a directory.
 //
-//   brim-sample-bbs <dir>              the demo BBS
+//   brim-sample-bbs <dir>              the demo BBS (bulletins, topic areas)
 //   brim-sample-bbs <dir> --large N    the demo BBS and an area of N messages
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::string root = std::filesystem::absolute(dir).lexically_normal().string();
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     const auto bbs = large >= 0 ? brim::sample::LargeSample(root, static_cast<int>(large))
-                                : brim::sample::DefaultSample(root);
+                                : brim::sample::DemoSample(root);
     brim::sample::WriteSampleBbs(bbs);
     std::printf("Sample BBS written to %s\n", root.c_str());
   } catch (const std::exception& e) {

@@ -91,6 +91,9 @@ struct SampleBbs {
   std::vector<SampleArea> areas;  // area n is areas[n - 1]
   std::vector<SampleClass> classes;
   std::vector<SampleLastUser> lastUsers;
+  // Bulletins for ini.os2 (Welcome, Latest, Logoff, Files): host paths of
+  // files the writer makes; empty ones are left out of ini.os2.
+  std::string welcome, latest, logoff, newFiles;
 };
 
 // The demo BBS under root + "/bbs": local, netmail and echomail Squish
@@ -98,6 +101,9 @@ struct SampleBbs {
 // marker; a few classes; last-user records for "SYSOP" on node 1 and for
 // other callers on nodes 2, 3 and 12.
 SampleBbs DefaultSample(const std::string& root);
+// What `make demo` runs: the default sample with the four bulletins set up
+// and enough further areas that the area menus page.
+SampleBbs DemoSample(const std::string& root);
 // The default sample and one more echomail area, "BENCH", with `count`
 // generated messages.
 SampleBbs LargeSample(const std::string& root, int count);
