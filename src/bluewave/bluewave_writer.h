@@ -37,7 +37,7 @@ struct BlueWavePacket {
   bool writeFailed = false;
   int progress = 0;           // the next spinner character
   uint16_t areaTotal = 0;     // messages packed from the current area
-  uint16_t areaPersonal = 0;  // personal ones among them
+  uint16_t areaPersonal = 0;  // those addressed to the caller
   std::string text;           // one message's text
 };
 

@@ -71,7 +71,7 @@ void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
 
 void PackArea(Door& door, QwkPacket& packet, int area) {
   const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
-    const bool packed = PackMessage(door, packet, m.number, area);
+    const bool packed = PackMessage(door, packet, m, area);
     ShowProgress(door, packet);
     return packed;
   });
@@ -82,11 +82,11 @@ void PackArea(Door& door, QwkPacket& packet, int area) {
   }
 }
 
-bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
+bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, int area) {
   MessageBase& base = *door.open.currentBase;
-  const std::string to = base.ToName();
-  const bool toCaller = AddressedToCaller(door, to);
-  if (!((AreaAllowsPrivate(door, area) && toCaller) || AreaAllowsPublic(door, area))) return false;
+  // The walk took private mail only for a caller who may receive it.
+  const bool forCaller = message.toCaller || message.isPrivate;
+  if (!((AreaAllowsPrivate(door, area) && forCaller) || AreaAllowsPublic(door, area))) return false;
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {
@@ -96,11 +96,11 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
 
   ReadQwkText(base, packet.text);
   QwkHeader h;
-  h.toCaller = toCaller;
-  h.number = number;
+  h.isPrivate = message.isPrivate;
+  h.number = message.number;
   h.date = base.DateText();
   h.time = base.TimeText();
-  h.to = to;
+  h.to = base.ToName();
   h.from = base.FromName();
   h.subject = base.Subject();
   h.blocks = QwkBlockCount(packet.text.size());

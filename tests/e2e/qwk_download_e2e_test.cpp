@@ -19,7 +19,7 @@ namespace {
 
 // The lines a QWK reader shows, by the packet's rules: line feeds and soft
 // returns carry nothing, lines wrap at 78 after their last blank, and the
-// text ends before its first SEEN-BY line.
+// text ends before the first line that begins with "SEEN-BY:".
 std::string PackedText(const std::string& stored) {
   const std::string clean = ReaderText(stored);
   std::vector<std::string> lines;
@@ -31,7 +31,7 @@ std::string PackedText(const std::string& stored) {
   }
   std::string out;
   for (std::string rest : lines) {
-    if (rest.find("SEEN-BY") != std::string::npos) break;
+    if (rest.starts_with("SEEN-BY:")) break;
     while (rest.size() >= 78) {
       const size_t blank = rest.substr(0, 78).find_last_of(' ');
       const size_t take = blank == std::string::npos ? 78 : blank + 1;
@@ -61,13 +61,13 @@ struct Expected {
 };
 
 // The header and lines of every message the caller may take, in packing
-// order; mail to the caller is marked.
+// order; private mail is marked.
 std::vector<Expected> ExpectedPacket(const sample::SampleBbs& bbs, const std::vector<int>& slots) {
   std::vector<Expected> out;
   for (const TakenMessage& t : MessagesForTheCaller(bbs, slots)) {
     const sample::SampleMessage& m = *t.message;
     Expected e;
-    e.header.status = t.toCaller ? '*' : ' ';
+    e.header.status = m.isPrivate ? '*' : ' ';
     e.header.number = Field(std::to_string(t.number), 7);
     e.header.date = m.date;
     e.header.time = m.time;

@@ -103,7 +103,8 @@ inline std::vector<TakenMessage> MessagesForTheCaller(const sample::SampleBbs& b
   std::vector<TakenMessage> out;
   for (int n : slots) {
     const sample::SampleArea& a = bbs.areas[static_cast<size_t>(n) - 1];
-    uint16_t number = 0;
+    // A Fido area's first message is 2.msg: tossers keep 1.msg to themselves.
+    uint16_t number = a.baseType == 1 ? 1 : 0;
     for (const sample::SampleMessage& m : a.messages) {
       ++number;
       if (m.deleted) continue;

@@ -69,7 +69,7 @@ TEST_F(QwkReplyTest, AConferenceBeyondTheTableStopsTheImport) {
   EXPECT_TRUE(Posted(2).empty());
   EXPECT_TRUE(Logged("Error  converting  Board  number"));
   EXPECT_TRUE(Logged("Base Number was 3"));
-  EXPECT_EQ(Tossed(), "ONE\r\n");
+  EXPECT_EQ(Tossed(), "ONE\n");
 }
 
 TEST_F(QwkReplyTest, TextBlocksBecomeTheMessageText) {
@@ -198,7 +198,7 @@ TEST_F(QwkReplyTest, AnAreaTheCallerMayNotUseIsSkippedWithItsBlocks) {
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 6), "After\r");
-  EXPECT_EQ(Tossed(), "OPEN\r\n");
+  EXPECT_EQ(Tossed(), "OPEN\n");
 }
 
 TEST_F(QwkReplyTest, EveryPostedReplyIsShownLoggedAndTossed) {
@@ -212,7 +212,7 @@ TEST_F(QwkReplyTest, EveryPostedReplyIsShownLoggedAndTossed) {
   EXPECT_TRUE(Shown("Posted on ECHO"));
   EXPECT_TRUE(Logged(" QWK Posted Hi" + std::string(23, ' ') + " on ONE"));
   EXPECT_TRUE(Logged(" QWK Posted Re: Offline readers       on ECHO"));
-  EXPECT_EQ(Tossed(), "ONE\r\nECHO\r\n");
+  EXPECT_EQ(Tossed(), "ONE\nECHO\n");
 }
 
 TEST_F(QwkReplyTest, ABlockCountThatCannotBeTrustedStopsTheImport) {

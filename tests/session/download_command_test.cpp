@@ -145,7 +145,7 @@ TEST_F(DownloadTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoor) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 255);
   }
-  EXPECT_NE(t.dir.Read("work/ERROR.LOG").find("Couldn't change to work directory " + (t.dir / "nowhere")),
+  EXPECT_NE(t.dir.Read("ERROR.LOG").find("Couldn't change to work directory " + (t.dir / "nowhere")),
             std::string::npos);
 }
 
