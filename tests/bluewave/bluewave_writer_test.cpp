@@ -298,13 +298,13 @@ TEST_F(BlueWaveWriterTest, APersonalAttachGoesIntoTheListAndIsMarkedReceived) {
   door.params.attachPath = t.dir / "attach";
   Pack();
 
+  // Bob's private message is not packed for Joe at all.
   const std::vector<BwFti> h = Headers();
-  ASSERT_EQ(h.size(), 5u);
+  ASSERT_EQ(h.size(), 4u);
   EXPECT_EQ(h[0].flags, 0x0011);
   EXPECT_EQ(h[1].flags, 0);
-  EXPECT_EQ(h[2].flags, 0);
+  EXPECT_EQ(h[2].flags, 0x0011);
   EXPECT_EQ(h[3].flags, 0x0011);
-  EXPECT_EQ(h[4].flags, 0x0011);
   EXPECT_EQ(Work("bluelist"), "BRIMTEST.inf\nBRIMTEST.fti\nBRIMTEST.mix\nBRIMTEST.dat\n" +
                                   (t.dir / "attach/Report.txt") + "\n");
   EXPECT_TRUE(Reopen(1, 1)->TestReceived());

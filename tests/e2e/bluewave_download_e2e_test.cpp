@@ -151,8 +151,8 @@ TEST(BlueWaveDownload, RemoteCallerReceivesThePacketWithZmodem) {
   EXPECT_EQ(index, (std::vector<std::string>{"1:4/1@0", "2:2/2@4", "4:2/0@6", "5:2/1@8", "6:1/0@10"}));
 
   // Every area moved on to its last packed message (area 1's fifth message
-  // is deleted).
-  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 2, 1}));
+  // is deleted; the Fido area's messages are 2.msg and 3.msg).
+  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 3, 1}));
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
       << control;
 
   // Every area moved on to its last packed message (area 1's fifth message
-  // is deleted).
-  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 2, 1}));
+  // is deleted; the Fido area's messages are 2.msg and 3.msg).
+  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 3, 1}));
 }
 
 TEST(QwkDownload, CallerWhoCancelsKeepsTheNewMail) {

@@ -7,6 +7,7 @@
 
 #include "door/supervision.h"
 #include "platform/program_exit.h"
+#include "session/session_test_support.h"
 #include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"
 
@@ -118,9 +119,10 @@ TEST_F(DownloadTest, AFailedArchiveGivesTheMessagesBack) {
 
 TEST_F(DownloadTest, AFailedTransferGivesTheMessagesBack) {
   SocketPair& c = ConnectCaller();
-  c.Send("YY ");  // logoff asked for, but the transfer fails
+  c.Send("YY");  // logoff asked for, but the transfer fails
+  CallerReader reader(c, "Press any key...", " ");
   DownloadCommand(door, 'D');
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
   EXPECT_NE(ActivityLog().find("% Result of transfer:FAILED"), std::string::npos);
   EXPECT_EQ(LastRead(1), 0u);
@@ -174,9 +176,10 @@ TEST_F(DownloadTest, BlueWaveOneAreaByNumberAndAFailedTransferGivesItBack) {
   door.session.packetType = PacketType::BlueWave;
   door.params.rootName = "BRIMTEST";
   SocketPair& c = ConnectCaller();
-  c.Send("1\rYN ");
+  c.Send("1\rYN");
+  CallerReader reader(c, "Press any key...", " ");
   DownloadCommand(door, 'S');
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("Do you want to download these messages in BlueWave format ? "), std::string::npos);
   EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
   EXPECT_EQ(Work("BRIMTEST.fti").size(), 2u * 186);

@@ -9,6 +9,7 @@
 #include "door/supervision.h"
 #include "session/debug_trace.h"
 #include "session/session_flow.h"
+#include "session/session_test_support.h"
 #include "support/bluewave_reply_file.h"
 #include "support/qwk_reply_file.h"
 #include "support/reply_bbs.h"
@@ -83,9 +84,9 @@ TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
 
 TEST_F(UploadTest, TheUploadIsLoggedEvenWhenTheCallerCancels) {
   SocketPair& c = ConnectCaller();
-  c.Send(" ");  // for "Press any key"
+  CallerReader reader(c, "Press any key...", " ");
   UploadCommand(door);
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("I can't find Uploaded REP file !!!"), std::string::npos);
   EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep", "Error Receiving BRIMTEST.rep"}));
   EXPECT_TRUE(Posted(1).empty());
