@@ -107,8 +107,9 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
-  // rz may take the menu's first bytes with the end of the transfer, so the
-  // Q goes ahead without waiting for the prompt.
+  // The menu comes back after the tail of the transfer has been dropped,
+  // so rz, gone by then, cannot take its first bytes.
+  ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen();
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
 
@@ -119,6 +120,8 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
   EXPECT_NE(listing.find("4 files"), std::string::npos) << listing;
 
   const std::vector<QwkMessage> got = ReadQwkMessages(brim::test::Run("unzip -p " + packet + " messages.dat"));
+  // Jane's private message to Bob in LOCAL is not this caller's.
+  for (const QwkMessage& m : got) EXPECT_EQ(m.subject.find("Not for you"), std::string::npos);
   const std::vector<Expected> want = ExpectedPacket(board.bbs, {1, 2, 4, 5, 6});
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {

@@ -96,8 +96,9 @@ struct TakenMessage {
 };
 
 // Every message the caller may take from the areas `slots`, in packing
-// order: all of a public area, and in a private one only the private mail
-// to the caller.
+// order: all of a public area but other callers' private mail, and in a
+// private one only the private mail to the caller. (The caller's level is
+// below the door's sysop level.)
 inline std::vector<TakenMessage> MessagesForTheCaller(const sample::SampleBbs& bbs,
                                                       const std::vector<int>& slots) {
   std::vector<TakenMessage> out;
@@ -109,6 +110,7 @@ inline std::vector<TakenMessage> MessagesForTheCaller(const sample::SampleBbs& b
       ++number;
       if (m.deleted) continue;
       const bool toCaller = SameName(m.to, kSampleCaller);
+      if (m.isPrivate && !toCaller && !SameName(m.from, kSampleCaller)) continue;
       if (!(a.attributes & sample::attr::kPublic) && !(m.isPrivate && toCaller)) continue;
       out.push_back({n, &a, number, &m, toCaller});
     }
