@@ -92,32 +92,33 @@ std::string OriginLine(Door& door, int area) {
   return line;
 }
 
-void AppendText(Door& door, MessageBase& base, const std::string& name) {
-  if (AppendReplyText(door, base, name)) return;
+// The reply's lines; a missing text file leaves it without text.
+std::string ReplyText(Door& door, const std::string& name) {
+  std::string text;
+  if (ReadReplyText(door, name, text)) return text;
   LogLine(door, "BW UPLOAD " + name + " *** missing ***");
   DebugLine(door, "bw upload file " + name + "missing");
+  return text;
 }
 
-void PostReply(Door& door, const ReplyRecord& r, const ReplyForm& form, ReplyRandom& random) {
-  const int area = FindArea(door, r.tag);
-  if (area == 0) {
-    LogLine(door, "Error  converting  Board  number -1");
-    LogLine(door, "! B/W ERROR: Couldn't match " + util::UpperCase(r.tag));
-    return;
-  }
-  if (!CheckAreaAccess(door, door.user.level, area) || !door.open.currentBase) {
-    CloseAndDispose(door.open.currentBase);
-    return;
-  }
-  // Decided before the message is begun, so that a skipped reply leaves
-  // nothing half-written in the base.
-  const std::optional<std::string> from = RealOrAliasName(door, area);
-  if (!from) {
-    LogLine(door, "Neither REAL nor ALIAS set in area # " + util::IntToStr(area));
-    CloseAndDispose(door.open.currentBase);
-    return;
-  }
+ReplyDraft Draft(Door& door, const ReplyRecord& r, const ReplyForm& form, int area) {
+  ReplyDraft d;
+  d.area = area;
+  d.areaName = util::UpperCase(util::TrimBlanks(r.tag));
+  d.to = r.to;
+  d.subject = util::TrimBlanks(r.subject);
+  if (form.newer) d.replyTo = r.replyTo;
+  if (area == 0) return d;
+  d.from = RealOrAliasName(door, area);
+  if ((r.attributes & bw::replyattr::kNetmail) != 0 && AreaIsNetmail(door, area)) d.dest = r.dest;
+  d.text = ReplyText(door, r.textFile);
+  return d;
+}
+
+void WriteReply(Door& door, const ReplyDraft& d, const ReplyRecord& r, const ReplyForm& form,
+                ReplyRandom& random) {
   MessageBase& base = *door.open.currentBase;
+  const int area = d.area;
   const NetAddress primary = door.areas.entries[static_cast<size_t>(area) - 1].primaryAddress;
   const bool netmail = AreaIsNetmail(door, area);
   const bool mail = netmail || AreaIsEchomail(door, area);
@@ -126,35 +127,51 @@ void PostReply(Door& door, const ReplyRecord& r, const ReplyForm& form, ReplyRan
   if (mail) {
     base.SetMailKind(netmail ? kMailNetmail : 1);
     base.SetEchoPending(true);
-    if (form.newer) base.SetReplyTo(r.replyTo);
+    if (form.newer) base.SetReplyTo(d.replyTo);
     base.SetOrigAddress(primary);
   } else {
     base.SetMailKind(0);
   }
   base.MarkPrivate((r.attributes & bw::replyattr::kPrivate) != 0 && AreaAllowsPrivate(door, area));
-  if ((r.attributes & bw::replyattr::kNetmail) != 0 && netmail) {
+  if (d.dest) {
     AddressNetmail(base, r);
   } else {
     base.MarkKillSent(false);
     base.MarkReceived(false);
   }
-  base.SetFromName(*from);
-  if (!r.to.empty()) base.SetToName(r.to);
-  base.SetSubject(util::TrimBlanks(r.subject));
+  base.SetFromName(*d.from);
+  if (!d.to.empty()) base.SetToName(d.to);
+  base.SetSubject(d.subject);
   SetWritten(base, r.written);
   if (mail) {
     base.AppendLine(kPidLine);
     base.AppendLine(MsgIdLine(util::AddressTextNoPoint(primary), IdentifierSeed(door, random)));
+    if (!d.repliedId.empty()) base.AppendLine(ReplyIdLine(d.repliedId));
   }
-  AppendText(door, base, r.textFile);
+  base.AppendText(d.text);
   if (form.newer)
     base.AppendLine(form.tearText.empty() ? std::string(kOwnTear) + kDoorVersion
                                           : "--- " + form.tearText);
   base.AppendLine(OriginLine(door, area));
   base.AppendChar(kCr);
-  const uint16_t committed = base.CommitMessage();
-  DebugLine(door, "Msg write error " + util::IntToStr(committed));
-  ReportPosting(door, area, committed, "B/W", "Posted message on " + door.open.areaTag);
+}
+
+void PostReply(Door& door, const ReplyRecord& r, const ReplyForm& form, ReplyRandom& random,
+               ImportTally& tally) {
+  const int area = FindArea(door, r.tag);
+  if (area == 0) {
+    LogLine(door, "Error  converting  Board  number -1");
+    LogLine(door, "! B/W ERROR: Couldn't match " + util::UpperCase(r.tag));
+  }
+  ReplyDraft d = Draft(door, r, form, area);
+  if (const auto why = WhyNotPosted(door, d)) {
+    ReportNotPosted(door, tally, "B/W", ReplyPlace(door, d), *why);
+  } else {
+    WriteReply(door, d, r, form, random);
+    const uint16_t committed = door.open.currentBase->CommitMessage();
+    DebugLine(door, "Msg write error " + util::IntToStr(committed));
+    ReportPosting(door, d, committed, "B/W", "Posted message on " + door.open.areaTag, tally);
+  }
   CloseAndDispose(door.open.currentBase);
 }
 
@@ -184,7 +201,7 @@ void TraceHeader(Door& door, const UplHeader& h) {
 // from the reply before it.
 template <size_t N, typename Decode>
 void PostRecords(Door& door, SharedFile& file, const ReplyForm& form, Decode decode,
-                 ReplyRandom& random) {
+                 ReplyRandom& random, ImportTally& tally) {
   std::array<uint8_t, N> bytes;
   uint16_t error = 0;
   while (true) {
@@ -195,7 +212,7 @@ void PostRecords(Door& door, SharedFile& file, const ReplyForm& form, Decode dec
                                  : "io error blockread uploadfile");
       return;
     }
-    PostReply(door, decode(bytes), form, random);
+    PostReply(door, decode(bytes), form, random, tally);
   }
 }
 
@@ -221,7 +238,8 @@ void Erase(Door& door, const std::string& name) {
 
 }  // namespace
 
-void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random) {
+void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random,
+                         ImportTally& tally) {
   ReplyForm form;
   form.newer = newer;
   uint16_t error = 0;
@@ -232,12 +250,12 @@ void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRando
     const UplHeader h = DecodeUplHeader(header);
     TraceHeader(door, h);
     form.tearText = h.tearLine;
-    PostRecords<bw::kUplRecordSize>(door, control, form, DecodeUplRecord, random);
+    PostRecords<bw::kUplRecordSize>(door, control, form, DecodeUplRecord, random, tally);
   } else {
     DebugLine(door, "handling old type of upload");
     std::array<uint8_t, bw::kUpiHeaderSize> header;
     if (ReadRecord(door, control, header, error) != Read::Whole) return;
-    PostRecords<bw::kUpiRecordSize>(door, control, form, DecodeUpiRecord, random);
+    PostRecords<bw::kUpiRecordSize>(door, control, form, DecodeUpiRecord, random, tally);
   }
 }
 
@@ -267,11 +285,13 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
               "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
     return NoControlFile(door);
   }
-  PostBlueWaveReplies(door, control, !older, random);
+  ImportTally tally;
+  PostBlueWaveReplies(door, control, !older, random, tally);
   CloseQuiet(door, control);
   Erase(door, packet);
   Erase(door, control.name);
   Erase(door, upi);
+  ShowImportSummary(door, tally);
 }
 
 }  // namespace brim

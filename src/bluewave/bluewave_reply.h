@@ -7,8 +7,9 @@
 //
 // The control file is read one whole record at a time; a record cut short
 // ends the import unposted. Each reply is committed at once, so a later
-// failure leaves the earlier ones posted; a reply the message base refuses
-// is reported as such and not tossed. A control file or text file that is a
+// failure leaves the earlier ones posted; a reply not posted (the message
+// base refused it, or the checks of reply_check.h did) is reported with its
+// reason and not tossed, and the import ends with a count of both. A control file or text file that is a
 // symbolic link is never read. A ".pdq" file in the packet (the reader's
 // offline settings) is left alone.
 #pragma once
@@ -26,7 +27,9 @@ struct SharedFile;
 void ImportBlueWaveReply(Door& door, ReplyRandom& random);
 
 // Posts every reply of the open control file, read from its start, in the
-// newer form (`newer`) or the older one.
-void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random);
+// newer form (`newer`) or the older one, and counts what was posted and
+// what was not.
+void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random,
+                         ImportTally& tally);
 
 }  // namespace brim

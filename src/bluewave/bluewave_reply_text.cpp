@@ -4,7 +4,6 @@
 #include <string>
 
 #include "msgbase/file_access.h"
-#include "msgbase/message_base.h"
 #include "platform/file_system.h"
 #include "session/reply_import.h"
 #include "util/strings.h"
@@ -17,7 +16,7 @@ constexpr uint8_t kCr = 0x0D, kLf = 0x0A, kEndOfText = 0x1A;
 // Splits the file's bytes into lines of at most 255 characters.
 class LineSplitter {
  public:
-  explicit LineSplitter(MessageBase& base) : base_(base) {}
+  explicit LineSplitter(std::string& text) : text_(text) {}
 
   // False once the end-of-text mark was seen.
   bool Take(uint8_t c) {
@@ -42,12 +41,13 @@ class LineSplitter {
 
  private:
   void Flush() {
-    base_.AppendLine(line_);
+    text_ += line_;
+    text_ += static_cast<char>(kCr);
     line_.clear();
     open_ = false;
   }
 
-  MessageBase& base_;
+  std::string& text_;
   std::string line_;
   bool open_ = false;  // bytes taken since the last line end
   bool lastWasCr_ = false;
@@ -64,12 +64,12 @@ bool IsBareFileName(std::string_view name) {
   return true;
 }
 
-bool AppendReplyText(Door& door, MessageBase& base, std::string_view name) {
+bool ReadReplyText(Door& door, std::string_view name, std::string& text) {
   if (!IsBareFileName(name) || !ReplyFileReadable(door, name)) return false;
   SharedFile file;
   file.name = std::string(name);
   if (!OpenShared(door, file, 1, platform::kModeRead)) return false;
-  LineSplitter lines(base);
+  LineSplitter lines(text);
   std::array<uint8_t, 4096> buffer;
   bool more = true;
   while (more) {

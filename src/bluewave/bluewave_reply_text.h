@@ -1,5 +1,4 @@
-// The text file of one Blue Wave reply, appended line by line to the
-// message being written.
+// The text file of one Blue Wave reply, read as the lines of a message.
 //
 // The file name comes from the caller's control file, so only a bare name
 // of a file in the current (work) directory is opened: no directory part,
@@ -11,18 +10,18 @@
 // and each piece becomes a line of its own, so no text is lost.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace brim {
 
 struct Door;
-class MessageBase;
 
 bool IsBareFileName(std::string_view name);
 
-// Appends every line of the file with AppendLine. False, with nothing
-// appended, when the name is not bare or the file cannot be opened; a read
-// error later keeps the lines appended so far.
-bool AppendReplyText(Door& door, MessageBase& base, std::string_view name);
+// Appends every line of the file to `text`, each ending in a carriage
+// return. False, with nothing appended, when the name is not bare or the
+// file cannot be opened; a read error later keeps the lines read so far.
+bool ReadReplyText(Door& door, std::string_view name, std::string& text);
 
 }  // namespace brim

@@ -64,10 +64,6 @@ class ReplyFile {
     ++position_;
     return read;
   }
-  bool Skip(uint64_t blocks) {
-    position_ += blocks;
-    return SeekTo(door_, file_, static_cast<uint32_t>(position_));
-  }
 
  private:
   Door& door_;
@@ -84,11 +80,12 @@ int32_t ReferenceNumber(const QwkBlock& header) {
   return n;
 }
 
-// None in a local area that takes neither real names nor aliases.
-std::optional<std::string> FromName(const Door& door, int area) {
+// The name the area's rule chooses; empty in a local area that takes
+// neither real names nor aliases.
+std::string FromName(const Door& door, int area) {
   if (AreaIsEchomail(door, area) || AreaIsNetmail(door, area))
     return PostingName(AreaUsesRealNames(door, area) ? door.user.name : door.user.alias);
-  return RealOrAliasName(door, area);
+  return RealOrAliasName(door, area).value_or("");
 }
 
 // A text block's bytes up to its first NUL, with the reader's line ends
@@ -102,39 +99,59 @@ std::string TextPiece(const QwkBlock& block) {
   return piece;
 }
 
-enum class Outcome { Next, Stop };
-
-// Appends the reply's text blocks; false when one could not be read.
-bool AppendTextBlocks(MessageBase& base, ReplyFile& reply, uint32_t count, bool& atLineStart) {
+// The reply's text blocks, joined. Readers pad the last block with blanks
+// and often end the text with an empty or blank line: none of that is
+// text, so the text ends with its last line that holds something. False
+// when a block could not be read.
+bool ReadReplyText(ReplyFile& reply, uint32_t count, std::string& text) {
   QwkBlock block;
   for (uint32_t i = 0; i < count; ++i) {
     if (!reply.Read(block)) return false;
-    const std::string piece = TextPiece(block);
-    base.AppendText(piece);
-    if (!piece.empty()) atLineStart = static_cast<uint8_t>(piece.back()) == kCr;
+    text += TextPiece(block);
   }
+  const size_t last = text.find_last_not_of(std::string{' ', static_cast<char>(kCr)});
+  text.resize(last == std::string::npos ? 0 : last + 1);
+  if (!text.empty()) text += static_cast<char>(kCr);
   return true;
 }
 
-// One reply whose conference and block count were checked.
-Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlocks,
-                  ReplyFile& reply, ReplyRandom& random) {
-  const std::string to = util::FieldToString(header.data() + qwk::kTo, qwk::kNameWidth);
-  const bool internet = !to.empty() && to[0] == '@';
-  if (internet) LogLine(door, "QWK- Internet mail not yet available");
-  if (!CheckAreaAccess(door, door.user.level, area) || !door.open.currentBase)
-    return reply.Skip(textBlocks) ? Outcome::Next : Outcome::Stop;
+// Readers mark a private reply "*" (or "+", not yet read) in its status.
+bool AskedPrivate(const QwkBlock& header) {
+  return header[qwk::kStatus] == '*' || header[qwk::kStatus] == '+';
+}
 
+ReplyDraft Draft(const Door& door, const QwkBlock& header, int area, std::string text) {
+  ReplyDraft d;
+  d.area = area;
+  d.from = FromName(door, area);
+  d.to = util::Cut(util::TrimBlanks(util::FieldToString(header.data() + qwk::kTo, qwk::kNameWidth)),
+                   kNameWidth);
+  d.subject = util::TrimBlanks(util::FieldToString(header.data() + qwk::kSubject, qwk::kNameWidth));
+  d.text = std::move(text);
+  d.replyTo = ReferenceNumber(header);
+  // A reader has no field for a netmail address: the reply goes back to
+  // where the message it answers came from.
+  d.addressFromReplied = AreaIsNetmail(door, area) && !AreaIsEchomail(door, area);
+  return d;
+}
+
+enum class Outcome { Next, Stop };
+
+void WriteReply(Door& door, const ReplyDraft& d, const QwkBlock& header, bool internet,
+                ReplyRandom& random) {
   MessageBase& base = *door.open.currentBase;
+  const int area = d.area;
   const bool echo = AreaIsEchomail(door, area);
+  const bool netmail = d.addressFromReplied;
   const NetAddress primary = door.areas.entries[static_cast<size_t>(area) - 1].primaryAddress;
   base.BeginNewMessage();
   base.MarkLocal(true);
-  if (echo) {
-    base.SetMailKind(1);
+  if (echo || netmail) {
+    base.SetMailKind(netmail ? kMailNetmail : 1);
     base.SetEchoPending(true);
-    base.SetReplyTo(ReferenceNumber(header));
+    base.SetReplyTo(d.replyTo);
     base.SetOrigAddress(primary);
+    if (netmail) base.SetDestAddress(*d.dest);
   } else {
     base.SetMailKind(0);
   }
@@ -143,32 +160,50 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
     base.MarkKillSent(false);
     base.MarkReceived(false);
     base.MarkLocal(true);
+  } else if (AskedPrivate(header) && AreaAllowsPrivate(door, area)) {
+    base.MarkPrivate(true);
   }
-  if (const auto from = FromName(door, area)) base.SetFromName(*from);
-  base.SetToName(util::Cut(util::TrimBlanks(to), kNameWidth));
-  base.SetSubject(util::TrimBlanks(
-      util::FieldToString(header.data() + qwk::kSubject, qwk::kNameWidth)));
+  base.SetFromName(*d.from);
+  base.SetToName(d.to);
+  base.SetSubject(d.subject);
   base.SetDateText(FieldText(header, qwk::kDate, qwk::kDateWidth));
   base.SetTimeText(FieldText(header, qwk::kTime, qwk::kTimeWidth));
-  if (echo) {
+  if (echo || netmail) {
     base.AppendLine("\x01PID: Brim");
     const std::string address = util::AddressText(primary);
     base.AppendLine(MsgIdLine(address, IdentifierSeed(door, random) + address));
+    if (!d.repliedId.empty()) base.AppendLine(ReplyIdLine(d.repliedId));
   }
-  bool atLineStart = true;
-  if (!AppendTextBlocks(base, reply, textBlocks, atLineStart)) return Outcome::Stop;
-  if (header[kOriginFlag] == '*') {
-    // Readers pad the last block with blanks after its line end; the origin
-    // line must still begin a line, with the address in parentheses.
-    if (!atLineStart) base.AppendChar(kCr);
+  base.AppendText(d.text);
+  // Echomail must end with an origin line; elsewhere the reader asks for one.
+  if (echo || header[kOriginFlag] == '*')
     base.AppendLine(" * Origin: " + AreaOrigin(door, area) + " (" + util::AddressText(primary) +
                     ")");
-  }
   base.AppendChar(kCr);
-  const uint16_t committed = base.CommitMessage();
-  ReportPosting(door, area, committed, "QWK",
+}
+
+// One reply whose conference and block count were checked.
+Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlocks,
+                  ReplyFile& reply, ReplyRandom& random, ImportTally& tally) {
+  std::string text;
+  if (!ReadReplyText(reply, textBlocks, text)) {
+    ReportNotPosted(door, tally, "QWK", AreaTag(door, area),
+                    "the packet ends inside it; the rest is not read");
+    return Outcome::Stop;
+  }
+  ReplyDraft d = Draft(door, header, area, std::move(text));
+  const bool internet = !d.to.empty() && d.to[0] == '@';
+  if (internet) LogLine(door, "QWK- Internet mail not yet available");
+  if (const auto why = WhyNotPosted(door, d)) {
+    ReportNotPosted(door, tally, "QWK", ReplyPlace(door, d), *why);
+    return Outcome::Next;
+  }
+  WriteReply(door, d, header, internet, random);
+  const uint16_t committed = door.open.currentBase->CommitMessage();
+  ReportPosting(door, d, committed, "QWK",
                 " QWK Posted " + FieldText(header, qwk::kSubject, qwk::kNameWidth) + " on " +
-                    door.open.areaTag);
+                    door.open.areaTag,
+                tally);
   return Outcome::Next;
 }
 
@@ -189,7 +224,7 @@ void NoMessageFile(Door& door) {
 
 }  // namespace
 
-bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random) {
+bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, ImportTally& tally) {
   ReplyFile reply(door, file);
   QwkBlock block;
   reply.Read(block);  // the reader's identification
@@ -199,6 +234,8 @@ bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random) {
     if (area < 1 || area > AreaCount(door)) {
       LogLine(door, "Error  converting  Board  number");
       LogLine(door, "Base Number was " + util::IntToStr(area));
+      ReportNotPosted(door, tally, "QWK", "conference " + util::IntToStr(area),
+                      "no such area; the rest of the packet is not read");
       return false;
     }
     // Without a sound count the next reply cannot be found.
@@ -207,9 +244,11 @@ bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random) {
     if (!util::ParseInt16(countText, blocks) || blocks < 1 ||
         static_cast<uint64_t>(blocks - 1) > reply.WholeBlocksLeft()) {
       LogLine(door, "Bad block count " + countText + " in reply to base " + util::IntToStr(area));
+      ReportNotPosted(door, tally, "QWK", AreaTag(door, area),
+                      "its length is damaged; the rest of the packet is not read");
       break;
     }
-    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random) ==
+    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random, tally) ==
         Outcome::Stop)
       break;
   }
@@ -239,10 +278,12 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
     DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + messageName);
     return NoMessageFile(door);
   }
-  PostReplyMessages(door, file, random);
+  ImportTally tally;
+  PostReplyMessages(door, file, random, tally);
   CloseQuiet(door, file);
   EraseFile(door, replyName);
   EraseFile(door, messageName);
+  ShowImportSummary(door, tally);
 }
 
 }  // namespace brim

@@ -7,7 +7,8 @@
 // "messages.dat"; every count it holds is checked against the file's size
 // before use, so no input makes the door read past it or lose its place.
 // Each reply is committed at once: a reply that stops the import leaves the
-// earlier ones posted. A message file that is a symbolic link (an archive
+// earlier ones posted. Every reply not posted is reported with its reason,
+// and the import ends with a count of both. A message file that is a symbolic link (an archive
 // can hold one) is never read, so a packet cannot make the door post the
 // contents of another file.
 #pragma once
@@ -25,9 +26,10 @@ struct SharedFile;
 // deleted once the file was read. Nothing is posted when either is missing.
 void ImportQwkReply(Door& door, ReplyRandom& random);
 
-// Posts every reply of the open message file, from block 0 on. False when
-// a conference number outside the area table stopped the import (the area
-// open then stays open); otherwise the last area used is closed.
-bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random);
+// Posts every reply of the open message file, from block 0 on, and counts
+// what was posted and what was not. False when a conference number outside
+// the area table stopped the import (the area open then stays open);
+// otherwise the last area used is closed.
+bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, ImportTally& tally);
 
 }  // namespace brim

@@ -6,6 +6,7 @@
 #include "msgbase/file_access.h"
 #include "platform/file_links.h"
 #include "session/debug_trace.h"
+#include "session/duplicate_replies.h"
 #include "session/door_context.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -56,20 +57,44 @@ std::string MsgIdLine(std::string_view addressText, std::string_view seed) {
          util::HexText(util::IdentifierSerial(util::Cut(seed, kSeedWidth)));
 }
 
-bool ReportPosting(Door& door, int area, uint16_t commitError, std::string_view format,
-                   std::string_view postedLog) {
-  const std::string& tag = door.open.areaTag;
+std::string ReplyIdLine(std::string_view repliedId) {
+  return "\x01REPLY: " + std::string(repliedId);
+}
+
+void ReportNotPosted(Door& door, ImportTally& tally, std::string_view format,
+                     std::string_view place, std::string_view reason) {
+  ++tally.notPosted;
+  const std::string report = "Not posted on " + std::string(place) + ": " + std::string(reason);
   NewLine(door);
+  PrintLine(door, report);
+  LogLine(door, " " + std::string(format) + " " + report);
+}
+
+bool ReportPosting(Door& door, const ReplyDraft& draft, uint16_t commitError,
+                   std::string_view format, std::string_view postedLog, ImportTally& tally) {
+  const std::string& tag = door.open.areaTag;
   if (commitError != 0) {
-    PrintLine(door, "Could not post on " + tag);
-    LogLine(door, " " + std::string(format) + " Post failed on " + tag + ", error " +
-                      util::IntToStr(commitError));
+    ReportNotPosted(door, tally, format, tag,
+                    "the message base refused it, error " + util::IntToStr(commitError));
     return false;
   }
+  ++tally.posted;
+  NewLine(door);
   PrintLine(door, "Posted on " + tag);
   LogLine(door, postedLog);
-  RecordEchoToss(door, area);
+  RecordEchoToss(door, draft.area);
+  RecordReply(door, draft.fingerprint);
   return true;
+}
+
+void ShowImportSummary(Door& door, const ImportTally& tally) {
+  const std::string summary = util::IntToStr(tally.posted) +
+                              (tally.posted == 1 ? " reply" : " replies") + " posted, " +
+                              util::IntToStr(tally.notPosted) + " not posted";
+  NewLine(door);
+  PrintLine(door, summary);
+  LogLine(door, summary);
+  PressAnyKey(door);
 }
 
 }  // namespace brim

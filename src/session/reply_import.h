@@ -1,7 +1,7 @@
 // What the QWK and the Blue Wave reply imports do alike: finding the files
 // a caller's packet left in the work directory, choosing the name a reply is
 // posted under, the message identifier of a posted reply, and telling the
-// caller and the activity log how a commit went.
+// caller and the activity log what became of each reply.
 //
 // The random source gives the random part of each identifier's seed; the
 // upload command owns it (seeded per upload), tests fix it.
@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "session/reply_check.h"
 
 namespace brim {
 
@@ -42,12 +44,31 @@ std::string IdentifierSeed(Door& door, ReplyRandom& random);
 // serial of the seed (cut to 25) in eight hexadecimal digits.
 std::string MsgIdLine(std::string_view addressText, std::string_view seed);
 
-// After CommitMessage: a new line, then either "Posted on " + the area's tag
-// (with `postedLog` in the activity log and an echo toss for the area), or,
-// when the base refused the message, "Could not post on " + tag and
-// " <format> Post failed on <tag>, error <n>" in the log. A refused reply
+// The REPLY line of a reply to a message with this MSGID.
+std::string ReplyIdLine(std::string_view repliedId);
+
+// How many replies of one upload were posted and how many were not.
+struct ImportTally {
+  int posted = 0;
+  int notPosted = 0;
+};
+
+// A new line, then "Not posted on <place>: <reason>" for the caller and
+// " <format> Not posted on <place>: <reason>" in the activity log.
+void ReportNotPosted(Door& door, ImportTally& tally, std::string_view format,
+                     std::string_view place, std::string_view reason);
+
+// After CommitMessage of the draft: a new line, then either "Posted on " +
+// the area's tag (with `postedLog` in the activity log, an echo toss for
+// the area and the reply's fingerprint on record), or, when the base
+// refused the message, the report of a reply not posted. A refused reply
 // is neither claimed as posted nor tossed. True when posted.
-bool ReportPosting(Door& door, int area, uint16_t commitError, std::string_view format,
-                   std::string_view postedLog);
+bool ReportPosting(Door& door, const ReplyDraft& draft, uint16_t commitError,
+                   std::string_view format, std::string_view postedLog, ImportTally& tally);
+
+// At the end of an import: "N replies posted, M not posted" on the screen
+// and in the log, then "Press any key", so that the reports stay readable
+// until the menu is drawn again.
+void ShowImportSummary(Door& door, const ImportTally& tally);
 
 }  // namespace brim

@@ -42,24 +42,9 @@ const std::string kOrigin = " * Origin: Test origin (1:234/5)\r";
   return ::testing::AssertionFailure() << "text: " << ::testing::PrintToString(text);
 }
 
-// The reply BBS, with Fido areas where a test asks and the system name
-// "Test BBS".
+// The reply BBS, with the system name "Test BBS".
 class BlueWaveReplyTest : public ReplyBbs {
  protected:
-  sample::SampleArea& FidoArea(const std::string& tag, uint16_t attributes) {
-    sample::SampleArea a;
-    a.tag = a.description = tag;
-    a.path = t.dir / ("fido/" + tag);
-    a.baseType = 1;
-    a.attributes = attributes;
-    a.access = "Normal";
-    a.primary = {1, 234, 5, 0};
-    a.origin = "Test origin";
-    t.dir.MakeDir("fido");
-    t.dir.MakeDir("fido/" + tag);
-    areas.push_back(a);
-    return areas.back();
-  }
   void Ready() {
     ReplyBbs::Ready();
     door.params.systemName = "Test BBS";
@@ -87,9 +72,13 @@ class BlueWaveReplyTest : public ReplyBbs {
   }
 };
 
+// Each reply its own subject: the same text twice is a duplicate only where
+// a test wants one.
 BwReply To(const std::string& tag, const std::string& textFile = "REPLY.001") {
+  static int made = 0;
   BwReply r;
   r.tag = tag;
+  r.subject = "Hi " + std::to_string(++made);
   r.textFile = textFile;
   return r;
 }
@@ -223,6 +212,31 @@ TEST_F(BlueWaveReplyTest, EchomailGetsControlLinesAndBothAddressesWhenTheyDiffer
   EXPECT_EQ(Posted(1)[0].replyTo, 17);
 }
 
+TEST_F(BlueWaveReplyTest, AReplyLinksToTheMessageItAnswersAndIsPostedOnce) {
+  Msg threaded;
+  threaded.text = "\x01MSGID: 2:250/10 00c0ffee\rWhich reader?\r";
+  Area("ECHO", kPublic | kEchomail | kAliases, "Normal", {threaded});
+  Ready();
+  TextFile("REPLY.001", "This one.\r\n");
+  BwReply answer = To("ECHO");
+  answer.replyTo = 1;
+  const std::vector<BwReply> packet = {answer, To("NOWHERE")};
+  ImportUpl(packet);
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_TRUE(HasIdentifiers(posted[1].text, "1:234/5",
+                             "\x01REPLY: 2:250/10 00c0ffee\rThis one.\r" + kTear + kOrigin + "\r"));
+  EXPECT_TRUE(Shown("Not posted on NOWHERE: no such area"));
+  EXPECT_TRUE(Logged(" B/W Not posted on NOWHERE: no such area"));
+  EXPECT_TRUE(Shown("1 reply posted, 1 not posted"));
+
+  ImportUpl(packet);
+  EXPECT_EQ(Posted(1).size(), 2u);
+  EXPECT_TRUE(Shown("Not posted on ECHO: already posted"));
+  EXPECT_TRUE(Shown("0 replies posted, 2 not posted"));
+  EXPECT_EQ(Tossed(), "ECHO\n");
+}
+
 TEST_F(BlueWaveReplyTest, TwoRepliesOfOneSecondGetDifferentIdentifiers) {
   Area("ECHO", kPublic | kEchomail | kAliases);
   Ready();
@@ -261,7 +275,8 @@ TEST_F(BlueWaveReplyTest, TheFromNameFollowsTheAreaAndTheCaller) {
     const auto posted = Posted(area);
     if (!cases[i].from) {
       EXPECT_TRUE(posted.empty());
-      EXPECT_TRUE(Logged("Neither REAL nor ALIAS set in area # " + std::to_string(area)));
+      EXPECT_TRUE(Logged(" B/W Not posted on A" + std::to_string(area) +
+                         ": the area takes neither real names nor aliases"));
       continue;
     }
     ASSERT_EQ(posted.size(), 1u);
@@ -415,9 +430,9 @@ TEST_F(BlueWaveReplyTest, AReplyTheBaseRefusesIsNotReportedAsPosted) {
   ImportUpl({To("ONE")});
   fs.lockResult.reset();
   EXPECT_TRUE(Posted(1).empty());
-  EXPECT_TRUE(Shown("Could not post on ONE"));
+  EXPECT_TRUE(Shown("Not posted on ONE: the message base refused it, error 5"));
   EXPECT_FALSE(Shown("Posted on"));
-  EXPECT_TRUE(Logged(" B/W Post failed on ONE, error 5")) << ActivityLog();
+  EXPECT_TRUE(Logged(" B/W Not posted on ONE: the message base refused it, error 5")) << ActivityLog();
   EXPECT_EQ(ActivityLog().find("Posted message"), std::string::npos);
   EXPECT_EQ(Tossed(), "");
 }

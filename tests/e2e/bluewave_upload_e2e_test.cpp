@@ -68,6 +68,10 @@ TEST(BlueWaveUpload, RemoteCallerSendsRepliesWithZmodem) {
   EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "BRIMDEMO.NEW"}), 0);
   for (const char* tag : {"BRIM_CHAT", "NETMAIL", "LOCAL", "FIDO_LOCAL"})
     ASSERT_TRUE(call.Expect(std::string("Posted on ") + tag)) << call.Seen();
+  ASSERT_TRUE(call.Expect("Not posted on NOWHERE: no such area"));
+  ASSERT_TRUE(call.Expect("4 replies posted, 1 not posted"));
+  ASSERT_TRUE(call.Expect("Press any key..."));
+  call.Send(" ");
   ASSERT_TRUE(call.Expect("Brim Command: "));
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
@@ -81,7 +85,8 @@ TEST(BlueWaveUpload, RemoteCallerSendsRepliesWithZmodem) {
   EXPECT_EQ(chat[2].replyTo, 1);
   EXPECT_EQ(chat[2].date, "03-05-00");
   EXPECT_TRUE(std::regex_match(
-      chat[2].text, std::regex(kIds + "Thanks\\.\rI use a Blue Wave reader\\.\r" + kTear +
+      chat[2].text, std::regex(kIds + "\x01REPLY: 1:234/10 00c0ffee\r"
+                               "Thanks\\.\rI use a Blue Wave reader\\.\r" + kTear +
                                " \\* Origin: Brim Sample BBS - the demo \\(1:234/5 1:234/5\\.1\\)\r\r")))
       << chat[2].text;
 

@@ -46,6 +46,9 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   EXPECT_EQ(call.RunOnLine(board.dir / "outbox", {"sz", "BRIMDEMO.REP"}), 0);
   ASSERT_TRUE(call.Expect("Posted on BRIM_CHAT")) << call.Seen();
   ASSERT_TRUE(call.Expect("Posted on LOCAL"));
+  ASSERT_TRUE(call.Expect("2 replies posted, 0 not posted"));
+  ASSERT_TRUE(call.Expect("Press any key..."));
+  call.Send(" ");
   ASSERT_TRUE(call.Expect("QWK Command: "));
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
@@ -61,14 +64,15 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   EXPECT_EQ(r.orig, (NetAddress{1, 234, 5, 0}));
   EXPECT_TRUE(std::regex_match(
       r.text, std::regex("\x01PID: Brim\r\x01MSGID: 1:234/5 [0-9A-F]{8}\r"
-                         "Thanks for asking\\.\rI use a QWK reader\\.\r {89}\r"
+                         "\x01REPLY: 1:234/10 00c0ffee\r"
+                         "Thanks for asking\\.\rI use a QWK reader\\.\r"
                          " \\* Origin: Brim Sample BBS - the demo \\(1:234/5\\)\r\r")))
       << r.text;
 
   const auto locals = ReadPosted(reader.door, "S" + board.Area("LOCAL").path);
   ASSERT_FALSE(locals.empty());
   EXPECT_EQ(locals.back().subject, "Hello");
-  EXPECT_EQ(locals.back().text, "Hello, local callers.\r" + std::string(106, ' ') + "\r");
+  EXPECT_EQ(locals.back().text, "Hello, local callers.\r\r");
 
   EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\nLOCAL\n");
   const std::string log = board.dir.Read("Brim1.LOG");

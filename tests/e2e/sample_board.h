@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,8 +47,11 @@ inline std::string ReaderText(const std::string& stored) {
 
 class SampleBoard {
  public:
-  explicit SampleBoard(const std::string& caller = kSampleCaller, const std::string& city = "Brimtown")
+  // `extend`, when given, changes the sample before it is written.
+  explicit SampleBoard(const std::string& caller = kSampleCaller, const std::string& city = "Brimtown",
+                       const std::function<void(sample::SampleBbs&)>& extend = {})
       : bbs(sample::DefaultSample(dir.path())) {
+    if (extend) extend(bbs);
     sample::WriteSampleBbs(bbs);
     dir.Write("ini.os2", dir.Read("ini.os2") + "[general]\nDropType=3\n[drives]\nP=" +
                              (dir / "packets") + "\n");

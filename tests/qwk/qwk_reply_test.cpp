@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <regex>
@@ -21,10 +22,9 @@ namespace {
 using sample::attr::kAliases;
 using sample::attr::kEchomail;
 using sample::attr::kNetmail;
+using sample::attr::kPrivate;
 using sample::attr::kPublic;
 using sample::attr::kRealNames;
-
-const std::string kPadding(122, ' ');  // after "Hello" and its line end
 
 class QwkReplyTest : public ReplyBbs {
  protected:
@@ -50,7 +50,7 @@ QwkReply To(const std::string& conference, const std::string& text = "Hello\xE3"
 TEST_F(QwkReplyTest, TheConferenceFieldNamesTheAreaWhereverItsDigitsStand) {
   for (int n = 1; n <= 12; ++n) Area("A" + std::to_string(n), kPublic | kRealNames);
   Ready();
-  Import({To("12     "), To("  12"), To("1 2"), To("       "), To("1")});
+  Import({To("12     ", "a\xE3"), To("  12", "b\xE3"), To("1 2", "c\xE3"), To("       "), To("1")});
   EXPECT_EQ(Posted(12).size(), 3u);
   EXPECT_TRUE(Posted(1).empty());  // after the blank field nothing is posted
   EXPECT_TRUE(Logged("Error  converting  Board  number"));
@@ -80,62 +80,78 @@ TEST_F(QwkReplyTest, TextBlocksBecomeTheMessageText) {
     std::string text, posted;
   } cases[] = {
       {"block count 1: no text", "", "\r"},
-      {"padding kept", "Hello\xE3", "Hello\r" + kPadding + "\r"},
+      {"padding dropped", "Hello\xE3", "Hello\r\r"},
+      {"last line without a line end", "Hello", "Hello\r\r"},
+      {"blank lines at the end dropped", "Hi\xE3 \xE3\xE3  ", "Hi\r\r"},
+      {"blanks inside kept", "  A \xE3\xE3" "B\xE3", "  A \r\rB\r\r"},
+      {"only blanks", "   \xE3 ", "\r"},
       {"NUL ends a block", std::string("Hi\xE3\0junk", 8), "Hi\r\r"},
       {"two blocks", std::string(128, 'A') + "B\xE3" "C\xE3",
-       std::string(128, 'A') + "B\rC\r" + std::string(124, ' ') + "\r"},
+       std::string(128, 'A') + "B\rC\r\r"},
   };
   std::vector<QwkReply> replies;
-  for (const Case& c : cases) replies.push_back(To("1", c.text));
+  for (const Case& c : cases) {
+    replies.push_back(To("1", c.text));
+    replies.back().subject = c.name;  // else equal texts would be duplicates
+  }
   Import(replies);
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), std::size(cases));
   for (size_t i = 0; i < posted.size(); ++i) EXPECT_EQ(posted[i].text, cases[i].posted) << cases[i].name;
 }
 
+// As readers write them: byte 127 blank, the reader's tear line, the
+// number of the message answered in the reference field.
 TEST_F(QwkReplyTest, EchomailGetsControlLinesTextAndOriginInThatOrder) {
-  Area("ECHO", kPublic | kEchomail | kAliases);
+  Msg threaded;
+  threaded.text = "\x01MSGID: 2:250/10 00c0ffee\rWhich reader?\r";
+  Area("ECHO", kPublic | kEchomail | kAliases, "Normal", {threaded, Msg{}});
   Area("LOCAL", kPublic | kRealNames);
   Ready();
-  QwkReply withOrigin = To("1");
-  withOrigin.originFlag = '*';
-  withOrigin.reference = "17";
-  QwkReply plain = To("1");
-  plain.reference = "1x";
+  QwkReply answer = To("1", "Hello\xE3--- MultiMail/Linux v0.52\xE3 \xE3");
+  answer.reference = "1";
+  QwkReply noId = To("1", "Second\xE3");
+  noId.reference = "2";
+  noId.originFlag = '*';
+  QwkReply badReference = To("1", "Third\xE3");
+  badReference.reference = "1x";
   QwkReply local = To("2");
   local.originFlag = '*';
-  Import({withOrigin, plain, local});
+  QwkReply plainLocal = To("2", "Plain\xE3");
+  Import({answer, noId, badReference, local, plainLocal});
 
   const auto echo = Posted(1);
-  ASSERT_EQ(echo.size(), 2u);
-  const std::string id = "\x01MSGID: 1:234/5 [0-9A-F]{8}\r";
-  EXPECT_TRUE(std::regex_match(
-      echo[0].text, std::regex("\x01PID: Brim\r" + id + "Hello\r" + kPadding +
-                               "\r \\* Origin: Test origin \\(1:234/5\\)\r\r")))
-      << echo[0].text;
-  EXPECT_TRUE(std::regex_match(echo[1].text,
-                               std::regex("\x01PID: Brim\r" + id + "Hello\r" + kPadding + "\r")))
-      << echo[1].text;
-  EXPECT_EQ(echo[0].replyTo, 17);
-  EXPECT_EQ(echo[1].replyTo, 0);
-  EXPECT_EQ(echo[0].orig, (NetAddress{1, 234, 5, 0}));
-  EXPECT_TRUE(echo[0].echoPending);
-  EXPECT_TRUE(echo[0].local);
-  EXPECT_FALSE(echo[0].isPrivate);
-  EXPECT_EQ(echo[0].from, "Joe");
-  EXPECT_EQ(echo[0].to, "All");
-  EXPECT_EQ(echo[0].subject, "Hi");
-  EXPECT_EQ(echo[0].date, "03-05-00");
+  ASSERT_EQ(echo.size(), 5u);
+  const std::string ids = "\x01PID: Brim\r\x01MSGID: 1:234/5 [0-9A-F]{8}\r";
+  const std::string origin = " \\* Origin: Test origin \\(1:234/5\\)\r\r";
+  EXPECT_TRUE(std::regex_match(echo[2].text,
+                               std::regex(ids + "\x01REPLY: 2:250/10 00c0ffee\r"
+                                                "Hello\r--- MultiMail/Linux v0\\.52\r" + origin)))
+      << echo[2].text;
+  EXPECT_TRUE(std::regex_match(echo[3].text, std::regex(ids + "Second\r" + origin))) << echo[3].text;
+  EXPECT_TRUE(std::regex_match(echo[4].text, std::regex(ids + "Third\r" + origin))) << echo[4].text;
+  EXPECT_EQ(echo[2].replyTo, 1);
+  EXPECT_EQ(echo[3].replyTo, 2);
+  EXPECT_EQ(echo[4].replyTo, 0);
+  EXPECT_EQ(echo[2].orig, (NetAddress{1, 234, 5, 0}));
+  EXPECT_TRUE(echo[2].echoPending);
+  EXPECT_TRUE(echo[2].local);
+  EXPECT_FALSE(echo[2].isPrivate);
+  EXPECT_EQ(echo[2].from, "Joe");
+  EXPECT_EQ(echo[2].to, "All");
+  EXPECT_EQ(echo[2].subject, "Hi");
+  EXPECT_EQ(echo[2].date, "03-05-00");
 
   const auto posted = Posted(2);
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].text, "Hello\r" + kPadding + "\r * Origin: Test origin (1:234/5)\r\r");
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].text, "Hello\r * Origin: Test origin (1:234/5)\r\r");
+  EXPECT_EQ(posted[1].text, "Plain\r\r");
 }
 
 TEST_F(QwkReplyTest, TwoRepliesOfOneSecondGetDifferentIdentifiers) {
   Area("ECHO", kPublic | kEchomail | kAliases);
   Ready();
-  Import({To("1"), To("1")});
+  Import({To("1", "One\xE3"), To("1", "Two\xE3")});
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 2u);
   const auto msgid = [](const std::string& text) { return text.substr(0, text.find('\r', 12)); };
@@ -160,30 +176,42 @@ TEST_F(QwkReplyTest, InternetMailIsPostedPrivate) {
   EXPECT_EQ(log.find("Internet", first + 10), std::string::npos);
 }
 
+// A local session has no alias, a remote caller without /Z no real name:
+// the other name stands in, and a reply with neither is not posted.
 TEST_F(QwkReplyTest, TheFromNameFollowsTheAreaAndTheCaller) {
   struct Case {
     uint16_t attributes;
     bool sysop;
-    const char* from;
+    const char* name;
+    const char* alias;
+    const char* from;  // empty: not posted
   } cases[] = {
-      {kEchomail | kRealNames, false, "Joe Caller"},
-      {kEchomail | kAliases, false, "Joe"},
-      {kNetmail | kRealNames, false, "Joe Caller"},
-      {kNetmail, false, "Joe"},
-      {kPublic | kRealNames, false, "Joe Caller"},
-      {kPublic | kAliases, false, "Joe"},
-      {kPublic, false, ""},
-      {kPublic, true, "Joe Caller"},
+      {kEchomail | kRealNames, false, "  joe CALLER ", "jOE", "Joe Caller"},
+      {kEchomail | kAliases, false, "  joe CALLER ", "jOE", "Joe"},
+      {kPublic | kRealNames, false, "  joe CALLER ", "jOE", "Joe Caller"},
+      {kPublic | kAliases, false, "  joe CALLER ", "jOE", "Joe"},
+      {kPublic, false, "  joe CALLER ", "jOE", "Joe Caller"},
+      {kPublic, true, "  joe CALLER ", "jOE", "Joe Caller"},
+      {kEchomail | kAliases, false, "joe caller", "", "Joe Caller"},
+      {kPublic | kAliases, false, "joe caller", " ", "Joe Caller"},
+      {kEchomail | kRealNames, false, "", "jOE", "Joe"},
+      {kPublic | kRealNames, false, "", "", ""},
+      {kEchomail | kAliases, false, "", "", ""},
   };
   for (size_t i = 0; i < std::size(cases); ++i) Area("A" + std::to_string(i + 1), cases[i].attributes);
   Ready();
-  door.user.name = "  joe CALLER ";
-  door.user.alias = "jOE";
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i + 1);
     door.caller.securityLevel = cases[i].sysop ? 255 : 10;
+    door.user.name = cases[i].name;
+    door.user.alias = cases[i].alias;
     Import({To(std::to_string(i + 1))});
     const auto posted = Posted(static_cast<int>(i + 1));
+    if (*cases[i].from == '\0') {
+      EXPECT_TRUE(posted.empty());
+      EXPECT_TRUE(Logged(" QWK Not posted on A" + std::to_string(i + 1) + ": no name to post under"));
+      continue;
+    }
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].from, cases[i].from);
   }
@@ -218,14 +246,15 @@ TEST_F(QwkReplyTest, EveryPostedReplyIsShownLoggedAndTossed) {
 TEST_F(QwkReplyTest, ABlockCountThatCannotBeTrustedStopsTheImport) {
   Area("ONE", kPublic | kRealNames);
   Ready();
-  for (const char* count : {"abc", "0", "-2", "      ", "1 x", "9"}) {
+  for (const std::string count : {"abc", "0", "-2", "      ", "1 x", "9"}) {
     SCOPED_TRACE(count);
     const size_t before = Posted(1).size();
     QwkReply bad = To("1", "Bad\xE3");
     bad.blocks = count;
-    Import({To("1"), bad, To("1")});
+    Import({To("1", "Before " + count + "\xE3"), bad, To("1", "After\xE3")});
     EXPECT_EQ(Posted(1).size(), before + 1);
     EXPECT_NE(ActivityLog().find("Bad block count"), std::string::npos);
+    EXPECT_TRUE(Shown("Not posted on ONE: its length is damaged; the rest of the packet is not read"));
     EXPECT_FALSE(t.dir.Exists("work/BRIMTEST.MSG"));
   }
 }
@@ -237,9 +266,10 @@ TEST_F(QwkReplyTest, AReplyTheBaseRefusesIsNotReportedAsPosted) {
   Import({To("1")});
   fs.lockResult.reset();
   EXPECT_TRUE(Posted(1).empty());
-  EXPECT_TRUE(Shown("Could not post on ONE"));
+  EXPECT_TRUE(Shown("Not posted on ONE: the message base refused it, error 5"));
   EXPECT_FALSE(Shown("Posted on"));
-  EXPECT_NE(ActivityLog().find(" QWK Post failed on ONE"), std::string::npos);
+  EXPECT_TRUE(Shown("0 replies posted, 1 not posted"));
+  EXPECT_TRUE(Logged(" QWK Not posted on ONE: the message base refused it, error 5"));
   EXPECT_EQ(ActivityLog().find("QWK Posted"), std::string::npos);
   EXPECT_EQ(Tossed(), "");
 }
@@ -304,6 +334,137 @@ TEST_F(QwkReplyTest, DamagedMessageFilesNeverCrashTheImport) {
     EXPECT_LE(now - total, 4u);
     total = now;
   }
+}
+
+// Readers mark a private reply "*" (or "+") in the status byte.
+TEST_F(QwkReplyTest, APrivateReplyIsPostedPrivateWhereTheAreaAllowsIt) {
+  Area("BOTH", kPrivate | kPublic | kRealNames);
+  Area("PUBLIC", kPublic | kRealNames);
+  Ready();
+  struct Case {
+    const char* conference;
+    char status;
+    bool isPrivate;
+  } cases[] = {{"1", '*', true}, {"1", '+', true}, {"1", ' ', false}, {"1", '-', false},
+               {"2", '*', false}};
+  std::string file = QwkReplyFile({});
+  for (const Case& c : cases) {
+    std::string blocks = QwkReplyBlocks(To(c.conference, std::string(1, c.status) + "\xE3"));
+    blocks[0] = c.status;
+    file += blocks;
+  }
+  ImportFile(file);
+  const auto both = Posted(1);
+  ASSERT_EQ(both.size(), 4u);
+  for (size_t i = 0; i < both.size(); ++i) EXPECT_EQ(both[i].isPrivate, cases[i].isPrivate) << i;
+  ASSERT_EQ(Posted(2).size(), 1u);
+  EXPECT_FALSE(Posted(2)[0].isPrivate);
+}
+
+// A reader has no field for a netmail address: the reply goes to the origin
+// of the message it answers, read from the Squish header, or from a Fido
+// header and its INTL and FMPT lines.
+TEST_F(QwkReplyTest, NetmailGoesBackToWhereTheMessageItAnswersCameFrom) {
+  Area("NETMAIL", kPrivate | kNetmail | kRealNames);
+  FidoArea("FIDONET", kPrivate | kNetmail | kRealNames);
+  Ready();
+  const int32_t squish = Received(1, {2, 345, 6, 0}, "\x01MSGID: 2:345/6 1a2b3c4d\rHello\r");
+  const int32_t point = Received(2, {2, 345, 6, 7}, "Hello from a point\r");
+  const int32_t sameZone = Received(2, {0, 345, 8, 0}, "No INTL here\r", false);
+  auto answering = [](const std::string& conference, int32_t number, const std::string& text) {
+    QwkReply r = To(conference, text + "\xE3");
+    r.reference = number ? std::to_string(number) : "";
+    r.to = "Far Away";
+    return r;
+  };
+  Import({answering("1", squish, "To Squish"), answering("2", point, "To a point"),
+          answering("2", sameZone, "Same zone"), answering("2", 0, "No reference"),
+          answering("1", 99, "Gone")});
+
+  const auto squishPosted = Posted(1);
+  ASSERT_EQ(squishPosted.size(), 2u);
+  const PostedMessage& r = squishPosted[1];
+  EXPECT_EQ(r.dest, (NetAddress{2, 345, 6, 0}));
+  EXPECT_EQ(r.orig, (NetAddress{1, 234, 5, 0}));
+  EXPECT_EQ(r.from, "Joe Caller");
+  EXPECT_EQ(r.replyTo, squish);
+  EXPECT_TRUE(std::regex_match(r.text, std::regex("\x01PID: Brim\r\x01MSGID: 1:234/5 [0-9A-F]{8}\r"
+                                                  "\x01REPLY: 2:345/6 1a2b3c4d\rTo Squish\r\r")))
+      << r.text;
+
+  const auto fido = Posted(2);
+  ASSERT_EQ(fido.size(), 4u);
+  EXPECT_EQ(fido[2].dest, (NetAddress{2, 345, 6, 7}));
+  EXPECT_EQ(fido[2].orig, (NetAddress{1, 234, 5, 0}));
+  EXPECT_EQ(fido[2].text.substr(0, fido[2].text.find("\x01PID")),
+            "\x01TOPT 7\r\x01INTL 2:345/6 1:234/5\r");
+  EXPECT_EQ(fido[3].dest, (NetAddress{1, 345, 8, 0}));
+  EXPECT_TRUE(Shown("Not posted on FIDONET: netmail needs the message it answers, for the address"));
+  EXPECT_TRUE(Logged(" QWK Not posted on NETMAIL: netmail needs the message it answers, for the address"));
+  EXPECT_TRUE(Shown("3 replies posted, 2 not posted"));
+}
+
+TEST_F(QwkReplyTest, EveryReplyNotPostedIsShownAndLoggedWithItsReason) {
+  Area("ONE", kPublic | kRealNames);
+  Area("STAFF", kPublic | kRealNames, "Sysop");
+  Ready();
+  Import({To("2", std::string(200, 'x')), To("1", "After\xE3"), To("1", "After\xE3"), To("9"),
+          To("1", "Never read\xE3")});
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text, "After\r\r");
+  EXPECT_TRUE(Posted(2).empty());
+  for (const std::string line :
+       {"Not posted on STAFF: you may not use this area", "Posted on ONE",
+        "Not posted on ONE: already posted",
+        "Not posted on conference 9: no such area; the rest of the packet is not read",
+        "1 reply posted, 3 not posted", "Press any key..."}) {
+    EXPECT_TRUE(Shown(line)) << line << "\n" << Screen();
+  }
+  for (const std::string line :
+       {" QWK Not posted on STAFF: you may not use this area", " QWK Not posted on ONE: already posted",
+        " QWK Not posted on conference 9: no such area; the rest of the packet is not read",
+        "1 reply posted, 3 not posted"}) {
+    EXPECT_TRUE(Logged(line)) << line << "\n" << ActivityLog();
+  }
+  EXPECT_EQ(Tossed(), "ONE\n");
+}
+
+// The record of posted replies is shared by every node, in the start
+// directory; damaged or unreadable, it never stops an import.
+TEST_F(QwkReplyTest, AnUploadRepeatedPostsNothingTwice) {
+  Area("ONE", kPublic | kRealNames);
+  Area("ECHO", kPublic | kEchomail | kAliases);
+  Ready();
+  QwkReply other = To("1", "Hello\xE3");
+  other.subject = "Another subject";
+  const std::vector<QwkReply> packet = {To("1"), To("2"), other};
+  Import(packet);
+  ASSERT_EQ(Posted(1).size(), 2u);
+  ASSERT_EQ(Posted(2).size(), 1u);
+  EXPECT_EQ(t.dir.Read("brimdupe.dat").size(), 32u + 80000u);
+  Import(packet);
+  EXPECT_EQ(Posted(1).size(), 2u);
+  EXPECT_EQ(Posted(2).size(), 1u);
+  EXPECT_TRUE(Shown("0 replies posted, 3 not posted"));
+  EXPECT_TRUE(Logged(" QWK Not posted on ECHO: already posted"));
+  EXPECT_EQ(Tossed(), "ONE\nECHO\nONE\n");
+
+  // Damaged: the import goes on, and the record starts anew.
+  t.dir.Write("brimdupe.dat", "BRIMDUP1 but nothing after it");
+  Import({To("1", "Fresh\xE3")});
+  EXPECT_EQ(Posted(1).size(), 3u);
+  EXPECT_TRUE(Logged("Duplicate record brimdupe.dat damaged, started anew"))
+      << ActivityLog();
+  Import({To("1", "Fresh\xE3")});
+  EXPECT_EQ(Posted(1).size(), 3u);
+
+  // Out of reach: nothing is known, nothing is recorded, all is posted.
+  std::remove((t.dir / "brimdupe.dat").c_str());
+  t.dir.MakeDir("brimdupe.dat");
+  Import({To("1", "Unrecorded\xE3")});
+  Import({To("1", "Unrecorded\xE3")});
+  EXPECT_EQ(Posted(1).size(), 5u);
 }
 
 // --- real unarchivers over hostile packets ---------------------------------
@@ -377,12 +538,12 @@ bool Installed(const std::string& program) {
 }
 
 // The files below the test's directory, but for the work directory, the
-// message bases and the logs.
+// message bases, the logs and the record of posted replies.
 std::string FilesOutsideWork(const TempDir& dir) {
   std::string out;
   const std::string command = "cd " + dir.path() +
                               " && find . -path ./work -prune -o -path ./msg -prune -o -type f"
-                              " -print | grep -vi 'log$' | sort";
+                              " -print | grep -vi 'log$' | grep -v brimdupe | sort";
   FILE* p = popen(command.c_str(), "r");
   char buf[512];
   size_t n;
@@ -423,6 +584,7 @@ TEST_F(QwkReplyTest, UnarchiversKeepEveryMemberInsideTheWorkDirectory) {
     door.transfer.unarchiverProgram =
         c.choice == archiver::kLha ? std::string(BRIM_SOURCE_DIR) + "/tools/brim-lha" : "/usr/bin/unzip";
     t.dir.Write("work/brimtest.rep", c.archive);  // the caller's spelling
+    std::remove((t.dir / "brimdupe.dat").c_str());  // the same reply in every case
     Run();
     expected += c.posted;
     EXPECT_EQ(Posted(1).size(), expected);

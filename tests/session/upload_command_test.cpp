@@ -69,10 +69,12 @@ TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
   SocketPair& c = ConnectCaller();
   ASSERT_EQ(door.os.fs.ChangeDir(t.dir.path()), 0);
 
+  CallerReader reader(c, "Press any key...", " ");  // after the summary
   UploadCommand(door);
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("Upload your REP File now."), std::string::npos);
   EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
+  EXPECT_NE(seen.find("1 reply posted, 0 not posted"), std::string::npos);
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 6), "Fresh\r");
@@ -99,6 +101,7 @@ TEST_F(UploadTest, ALocalSessionImportsThePacketTheSysopPutInTheWorkDirectory) {
   t.dir.Write("work/BRIMTEST.MSG", QwkReplyFile({Saying("By hand")}));
   ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip BRIMTEST.REP BRIMTEST.MSG >/dev/null && rm BRIMTEST.MSG").c_str()), 0);
   door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  t.console.PushKeys(" ");
   UploadCommand(door);
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
@@ -131,6 +134,7 @@ TEST_F(UploadTest, TheMainMenuUTakesBlueWaveRepliesWithTheConfiguredExtraction) 
   t.dir.Write("work/BRIMTEST.UPL", UplFile({reply}));
   t.dir.Write("work/brimtest.001", "Blue\r\n");
   ASSERT_EQ(std::system(("cd " + (t.dir / "work") + " && 7zz a -tzip brimtest.new BRIMTEST.UPL brimtest.001 >/dev/null && rm BRIMTEST.UPL brimtest.001").c_str()), 0);
+  t.console.PushKeys(" ");
   RunMainCommand(door, 'U');
   EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.new", "Posted message on ONE"}));
   const auto posted = Posted(1);

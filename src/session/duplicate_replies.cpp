@@ -1,0 +1,159 @@
+#include "session/duplicate_replies.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "door/logs.h"
+#include "msgbase/file_access.h"
+#include "session/debug_trace.h"
+#include "session/door_context.h"
+#include "util/bytes.h"
+#include "util/strings.h"
+
+namespace brim {
+namespace {
+
+using namespace dupefile;
+
+constexpr size_t kSlot = 8;
+constexpr size_t kFileSize = kHeaderSize + kCapacity * kSlot;
+
+// The whole file as it was read, with its header's numbers.
+struct Ring {
+  std::vector<uint8_t> bytes;
+  uint32_t next = 0, used = 0;
+};
+
+uint64_t SlotValue(const Ring& r, uint32_t slot) {
+  const size_t at = kHeaderSize + size_t{slot} * kSlot;
+  return uint64_t{util::GetU32(r.bytes, at)} | (uint64_t{util::GetU32(r.bytes, at + 4)} << 32);
+}
+
+// False when the file is not a record of this layout; a file cut short or
+// holding counts beyond its slots is no record to trust.
+bool Decode(Ring& r) {
+  if (r.bytes.size() != kFileSize) return false;
+  if (std::memcmp(r.bytes.data(), kMagic, std::strlen(kMagic)) != 0) return false;
+  if (util::GetU32(r.bytes, kCapacityAt) != kCapacity) return false;
+  r.next = util::GetU32(r.bytes, kNextAt);
+  r.used = util::GetU32(r.bytes, kUsedAt);
+  return r.next < kCapacity && r.used <= kCapacity;
+}
+
+void StartAnew(Ring& r) {
+  r.bytes.assign(kFileSize, 0);
+  std::memcpy(r.bytes.data(), kMagic, std::strlen(kMagic));
+  util::PutU32(r.bytes, kCapacityAt, kCapacity);
+  r.next = r.used = 0;
+}
+
+bool Contains(const Ring& r, uint64_t fingerprint) {
+  for (uint32_t slot = 0; slot < r.used; ++slot)
+    if (SlotValue(r, slot) == fingerprint) return true;
+  return false;
+}
+
+// Reads the whole file; false when it could not be read at all.
+bool ReadAll(Door& door, SharedFile& file, Ring& r) {
+  uint64_t size = 0;
+  if (door.os.fs.Size(file.handle, size) != platform::fserr::kOk) return false;
+  // Anything longer than a record is damaged; reading one byte more tells.
+  r.bytes.assign(static_cast<size_t>(std::min<uint64_t>(size, kFileSize + 1)), 0);
+  uint32_t got = 0;
+  if (!SeekTo(door, file, 0) || !ReadShared(door, file, r.bytes, got)) return false;
+  r.bytes.resize(got);
+  return true;
+}
+
+// The record open and locked; false (with a debug line) when it cannot be.
+bool OpenLocked(Door& door, SharedFile& file, bool create) {
+  file.name = DuplicateRecordPath(door);
+  if (create && !FileExists(door, file.name)) {
+    // Makes the file without emptying one another node has just made.
+    WriteFileAt(door, file.name, {}, 0);
+  }
+  if (!FileExists(door, file.name)) return false;
+  if (!OpenShared(door, file, 1)) {
+    DebugLine(door, "duplicate record: error " + util::IntToStr(door.files.lastFileError) +
+                        " opening " + file.name);
+    return false;
+  }
+  if (LockRegion(door, file, 0, 1) != 0) {
+    DebugLine(door, "duplicate record: could not lock " + file.name);
+    CloseQuiet(door, file);
+    return false;
+  }
+  return true;
+}
+
+void Release(Door& door, SharedFile& file) {
+  UnlockRegion(door, file, 0, 1);
+  CloseQuiet(door, file);
+}
+
+}  // namespace
+
+uint64_t ReplyFingerprint(std::string_view areaTag, std::string_view from, std::string_view to,
+                          std::string_view subject, std::string_view text) {
+  // FNV-1a, 64 bits; a NUL between the fields keeps "ab"+"c" from "a"+"bc".
+  uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](std::string_view s) {
+    for (char c : s) {
+      h ^= static_cast<uint8_t>(c);
+      h *= 0x100000001B3ull;
+    }
+    h *= 0x100000001B3ull;  // the separating NUL
+  };
+  mix(util::UpperCase(areaTag));
+  mix(from);
+  mix(to);
+  mix(subject);
+  mix(text);
+  return h;
+}
+
+std::string DuplicateRecordPath(const Door& door) {
+  const std::string& dir = door.session.startDir;
+  return dir.empty() ? std::string(kFileName) : dir + "\\" + kFileName;
+}
+
+bool ReplyOnRecord(Door& door, uint64_t fingerprint) {
+  SharedFile file;
+  if (!OpenLocked(door, file, false)) return false;
+  Ring ring;
+  const bool known = ReadAll(door, file, ring) && Decode(ring) && Contains(ring, fingerprint);
+  Release(door, file);
+  return known;
+}
+
+void RecordReply(Door& door, uint64_t fingerprint) {
+  SharedFile file;
+  if (!OpenLocked(door, file, true)) return;
+  Ring ring;
+  if (!ReadAll(door, file, ring)) {
+    DebugLine(door, "duplicate record: could not read " + file.name);
+    return Release(door, file);
+  }
+  if (!Decode(ring)) {
+    if (!ring.bytes.empty()) LogLine(door, std::string("Duplicate record ") + kFileName + " damaged, started anew");
+    StartAnew(ring);
+  }
+  // Another node may have recorded the same reply meanwhile.
+  if (!Contains(ring, fingerprint)) {
+    const size_t at = kHeaderSize + size_t{ring.next} * kSlot;
+    util::PutU32(ring.bytes, at, static_cast<uint32_t>(fingerprint));
+    util::PutU32(ring.bytes, at + 4, static_cast<uint32_t>(fingerprint >> 32));
+    ring.next = (ring.next + 1) % kCapacity;
+    ring.used = std::min(ring.used + 1, kCapacity);
+    util::PutU32(ring.bytes, kNextAt, ring.next);
+    util::PutU32(ring.bytes, kUsedAt, ring.used);
+  }
+  if (!SeekTo(door, file, 0) || !WriteSharedKeepMode(door, file, ring.bytes))
+    DebugLine(door, "duplicate record: could not write " + file.name);
+  // A damaged record longer than a whole one keeps no tail.
+  door.os.fs.Truncate(file.handle, kFileSize);
+  Release(door, file);
+}
+
+}  // namespace brim
