@@ -87,7 +87,7 @@ void WriteBlueList(Door& door) {
   for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(door, ext) + "\n";
   for (const std::string& path : ChosenBulletins(door)) all += path + "\n";
   SharedFile file;
-  if (CreateFile(door, file, bw::kListFile)) WriteShared(door, file, util::AsBytes(all));
+  if (CreateOwnFile(door, file, bw::kListFile)) WriteShared(door, file, util::AsBytes(all));
   CloseQuiet(door, file);
 }
 

@@ -18,8 +18,8 @@
 #include "session/build_info.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/reply_unpack.h"
 #include "transfer/archiving.h"
-#include "transfer/external_programs.h"
 #include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -236,6 +236,22 @@ void Erase(Door& door, const std::string& name) {
   if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
 }
 
+// The text files the control file's records name, taken from the unpacked
+// packet; the control file is read again from its start afterwards.
+template <size_t HeaderSize, size_t RecordSize, typename Decode>
+void KeepTextFiles(Door& door, UnpackedReply& unpacked, SharedFile& control, Decode decode) {
+  std::array<uint8_t, HeaderSize> header;
+  std::array<uint8_t, RecordSize> record;
+  uint16_t error = 0;
+  if (ReadRecord(door, control, header, error) == Read::Whole) {
+    while (ReadRecord(door, control, record, error) == Read::Whole) {
+      const std::string name = decode(record).textFile;
+      if (IsBareFileName(name)) unpacked.Keep(name);
+    }
+  }
+  SeekTo(door, control, 0);
+}
+
 }  // namespace
 
 void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random,
@@ -274,8 +290,14 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
     PressAnyKey(door);
     return;
   }
-  RunUnarchiver(door, ExtractArguments(door, NameOnDisk(door, packet)));
+  UnpackedReply unpacked(door);
+  if (!unpacked.Unpack(packet, [&](const std::string& name) {
+        return ExtractArguments(door, name);
+      }))
+    return;
   const std::string upl = PacketFile(door, ".upl"), upi = PacketFile(door, ".upi");
+  unpacked.Keep(upl);
+  unpacked.Keep(upi);
   const bool older = ReplyFileReadable(door, upi);
   if (!older && !ReplyFileReadable(door, upl)) return NoControlFile(door);
   SharedFile control;
@@ -285,6 +307,10 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
               "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
     return NoControlFile(door);
   }
+  if (older)
+    KeepTextFiles<bw::kUpiHeaderSize, bw::kUpiRecordSize>(door, unpacked, control, DecodeUpiRecord);
+  else
+    KeepTextFiles<bw::kUplHeaderSize, bw::kUplRecordSize>(door, unpacked, control, DecodeUplRecord);
   ImportTally tally;
   PostBlueWaveReplies(door, control, !older, random, tally);
   CloseQuiet(door, control);

@@ -23,7 +23,7 @@ constexpr uint8_t kLineFeed = 0x0A, kSoftReturn = 0x8D;
 
 // The files keep their sharing mode, but take the access the sysop gave.
 bool CreatePacketFile(Door& door, SharedFile& file, const std::string& name) {
-  return CreateFile(door, file, name) &&
+  return CreateOwnFile(door, file, name) &&
          OpenShared(door, file, 1, static_cast<platform::OpenMode>(door.config.WriteMode));
 }
 

@@ -1,5 +1,7 @@
 // Reading DOOR.SYS and DORINFOn.DEF into CallerInfo.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "door/caller_info.h"
@@ -76,6 +78,22 @@ void CheckRead(Door& door, const LineReader& reader, const std::string& name) {
 
 int32_t Num(const std::string& s) { return util::StrToInt(s); }
 
+// The session's minutes are counted in signed 16 bits: more would wrap to
+// a time already up.
+uint16_t TimeLimit(const std::string& s) {
+  return static_cast<uint16_t>(std::clamp<int32_t>(Num(s), 0, INT16_MAX));
+}
+
+// A remote node that ends up in local mode waits for keys nobody types; the
+// BBS's log (standard error in a remote session) gets one line on why. The
+// local screen is left as it is.
+void ReportLocalMode(Door& door, const std::string& name, int missingLine) {
+  if (missingLine > 0)
+    door.os.console.Message(name + " ends before line " + util::IntToStr(missingLine) + "\n");
+  else if (door.caller.localMode)
+    door.os.console.Message("Local mode chosen by " + name + "\n");
+}
+
 // The number formed by the characters of `line` from position `from`
 // (1-based), `count` of them.
 int32_t NumberAt(const std::string& line, size_t from, size_t count) {
@@ -89,8 +107,9 @@ void ReadDoorSys(Door& door) {
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line;
+  int missing = 0;
   for (int n = 1; n <= 19; ++n) {
-    reader.Next(line);
+    if (!reader.Next(line) && missing == 0) missing = n;
     switch (n) {
       case 1: {
         const size_t colon = line.find(':');
@@ -107,7 +126,7 @@ void ReadDoorSys(Door& door) {
       case 11: c.location = util::Cut(line, 30); break;
       case 12: c.phone = util::Cut(line, 14); break;
       case 15: c.securityLevel = Num(line); break;
-      case 19: c.timeLimit = static_cast<uint16_t>(Num(line)); break;
+      case 19: c.timeLimit = TimeLimit(line); break;
       default: break;
     }
   }
@@ -118,6 +137,7 @@ void ReadDoorSys(Door& door) {
   }
   CheckRead(door, reader, name);
   door.os.fs.Close(file);
+  ReportLocalMode(door, name, missing);
 }
 
 void ReadDorinfo(Door& door) {
@@ -127,8 +147,9 @@ void ReadDorinfo(Door& door) {
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line;
+  int missing = 0;
   for (int n = 1; n <= 12; ++n) {
-    reader.Next(line);
+    if (!reader.Next(line) && missing == 0) missing = n;
     switch (n) {
       case 4:
         c.comPort = static_cast<uint8_t>(NumberAt(line, 4, 1));
@@ -145,12 +166,13 @@ void ReadDorinfo(Door& door) {
         break;
       case 9: c.location = util::Cut(line, 30); break;
       case 11: c.securityLevel = Num(line); break;
-      case 12: c.timeLimit = static_cast<uint16_t>(Num(line)); break;
+      case 12: c.timeLimit = TimeLimit(line); break;
       default: break;
     }
   }
   CheckRead(door, reader, name);
   door.os.fs.Close(file);
+  ReportLocalMode(door, name, missing);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/local_console.h"
+#include "platform/file_links.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 
@@ -111,6 +112,11 @@ bool CreateFile(Door& door, SharedFile& file, std::string_view name) {
   file.recordSize = 1;
   door.files.lastFileError = door.os.fs.Create(file.name, platform::kModeReadWrite, file.handle);
   return door.files.lastFileError == kOk;
+}
+
+bool CreateOwnFile(Door& door, SharedFile& file, std::string_view name) {
+  platform::RemoveLink(door.os.fs, name);
+  return CreateFile(door, file, name);
 }
 
 void CloseQuiet(Door& door, SharedFile& file) {

@@ -52,6 +52,10 @@ bool WriteShared(Door& door, SharedFile& file, std::span<const uint8_t> data);
 bool WriteSharedKeepMode(Door& door, SharedFile& file, std::span<const uint8_t> data);
 // Creates or empties `name`, record size 1.
 bool CreateFile(Door& door, SharedFile& file, std::string_view name);
+// CreateFile for a file of the door's own work directory, where callers'
+// packets arrive: a symbolic link of that name is removed first, so the file
+// is never written through one.
+bool CreateOwnFile(Door& door, SharedFile& file, std::string_view name);
 void CloseQuiet(Door& door, SharedFile& file);
 bool SeekTo(Door& door, SharedFile& file, uint32_t position);
 

@@ -188,6 +188,8 @@ void SquishBase::LoadIndex() {
   uint64_t bytes = 0;
   if (!indexOpen_ || door_.os.fs.Size(index_.handle, bytes) != 0) bytes = 0;
   uint64_t records = bytes / kIndexRecordBytes;
+  indexOverCount_ = records > Field(base::kMessageCount);
+  endPastFile_ = Field(base::kEndPosition) > DataSize();
   records = std::min<uint64_t>(records, Field(base::kMessageCount));
   records = std::min<uint64_t>(records, DataSize() / (kFrameHeaderBytes + kMessageHeaderBytes) + 1);
   try {
@@ -255,8 +257,8 @@ int32_t SquishBase::Count() const {
 // passed their checks.
 bool SquishBase::Writable() {
   if (!locked_ || !headerSound_ || !hasTable_) return false;
-  if (Field(base::kMessageCount) != TableRecords()) return false;
-  if (Field(base::kEndPosition) < headerLength_) return false;
+  if (Field(base::kMessageCount) != TableRecords() || indexOverCount_) return false;
+  if (Field(base::kEndPosition) < headerLength_ || endPastFile_) return false;
   return (Field(base::kFirstFrame) == 0) == (Field(base::kLastFrame) == 0);
 }
 

@@ -210,6 +210,10 @@ class SquishBase : public MessageBase {
   // The index as its file image: loading and saving move bytes only.
   std::vector<uint8_t> table_;
   bool hasTable_ = false;
+  // Found when the index was last loaded, before the table is cut to the
+  // header's count; either makes the base read-only.
+  bool indexOverCount_ = false;  // the index file holds more records than counted
+  bool endPastFile_ = false;     // the end position lies beyond the data file
   size_t dirtyFrom_ = SIZE_MAX;  // first record changed since the index was read
   int32_t position_ = 0;         // 1-based index position
 

@@ -74,7 +74,9 @@ uint16_t SquishBase::CommitMessage() {
 // The new frame's contents are written before anything links to them, so
 // that a failed write leaves both chains as they were.
 uint16_t SquishBase::CommitLocked() {
-  if (!Writable()) return lastError_ = squisherr::kDamaged;
+  // The last identifier is never handed out: the next one would wrap to 0.
+  if (!Writable() || Field(base::kNextIdentifier) == UINT32_MAX)
+    return lastError_ = squisherr::kDamaged;
   const uint32_t needed = static_cast<uint32_t>(kMessageHeaderBytes + textPos_);
   const uint32_t lastFrame = Field(base::kLastFrame);
   FrameHeader last;

@@ -13,4 +13,11 @@ namespace brim::platform {
 // symbolic link, whatever it points at.
 bool IsSymbolicLink(const FileSystem& fs, std::string_view name);
 
+// True when the name is a regular file itself, not a link to one.
+bool IsRegularFile(const FileSystem& fs, std::string_view name);
+
+// Removes the name when it is a symbolic link, so that a file created
+// under it next lands in its directory and not where the link points.
+void RemoveLink(FileSystem& fs, std::string_view name);
+
 }  // namespace brim::platform

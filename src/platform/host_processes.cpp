@@ -4,13 +4,17 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/process.h"
 
 namespace brim::platform {
 namespace {
+
+constexpr long kWatchIntervalNs = 25'000'000;
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void Fail(int reportFd) {
@@ -27,6 +31,13 @@ namespace {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (run.keepRunning) setpgid(0, 0);
+  if (run.fileSizeLimit > 0) {
+    const struct rlimit size {run.fileSizeLimit, run.fileSizeLimit};
+    const struct rlimit noCore {0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0)
+      Fail(reportFd);
+  }
 
   // Copies above the standard numbers first, so that one stream given as
   // another's descriptor (the port as input and output) is not overwritten.
@@ -42,6 +53,27 @@ namespace {
   if (!run.workDir.empty() && chdir(run.workDir.c_str()) != 0) Fail(reportFd);
   execv(run.program.c_str(), argv);
   Fail(reportFd);
+}
+
+// Until the program ends, or keepRunning says to stop it. Either way the
+// rest of its process group is killed while the ended program is still
+// unreaped, so that the group's number cannot have been handed on. True
+// when keepRunning stopped it.
+bool Watch(pid_t pid, const std::function<bool()>& keepRunning) {
+  const struct timespec pause {0, kWatchIntervalNs};
+  bool stopped = false;
+  while (!stopped) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (info.si_pid == pid) break;
+    if (!keepRunning()) stopped = true;
+    else nanosleep(&pause, nullptr);
+  }
+  kill(-pid, SIGKILL);
+  return stopped;
 }
 
 class HostProcesses : public Processes {
@@ -68,12 +100,15 @@ class HostProcesses : public Processes {
       StartChild(run, argv.data(), report[1]);
     }
     close(report[1]);
+    // Also here, so that the group exists before the first kill.
+    if (run.keepRunning) setpgid(pid, pid);
     int childErr = 0;
     ssize_t n;
     while ((n = read(report[0], &childErr, sizeof childErr)) < 0 && errno == EINTR) {
     }
     close(report[0]);
 
+    if (run.keepRunning && n <= 0) result.stopped = Watch(pid, run.keepRunning);
     int status = 0;
     pid_t waited;
     while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {

@@ -5,6 +5,8 @@
 // handling and none of the door's open files, only the three streams.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +21,21 @@ struct ProgramRun {
   int stdinFd = -1;
   int stdoutFd = -1;
   int stderrFd = -1;
+  // For programs that write what outside input tells them to (unarchivers):
+  // no file the program or anything it starts writes may grow beyond this
+  // many bytes, and none dumps core (0: no limit).
+  uint64_t fileSizeLimit = 0;
+  // When set, asked about every 25 ms while the program runs; once it gives
+  // false, the program and every process it started are killed. Such a
+  // program runs in a process group of its own, so that none of them is
+  // left behind.
+  std::function<bool()> keepRunning{};
 };
 
 struct ProgramResult {
   bool started = false;  // the program could be run at all (found, executable, workDir entered)
   int exitStatus = -1;   // its exit status; -1 when killed by a signal
+  bool stopped = false;  // killed because keepRunning gave false
 };
 
 class Processes {

@@ -28,7 +28,7 @@ void WriteTextFile(Door& door, std::string_view name, const std::vector<std::str
     all += lineEnd;
   }
   SharedFile file;
-  if (CreateFile(door, file, name)) WriteSharedKeepMode(door, file, util::AsBytes(all));
+  if (CreateOwnFile(door, file, name)) WriteSharedKeepMode(door, file, util::AsBytes(all));
   CloseQuiet(door, file);
 }
 

@@ -15,8 +15,8 @@
 #include "session/debug_trace.h"
 #include "session/door_context.h"
 #include "session/reply_import.h"
+#include "session/reply_unpack.h"
 #include "transfer/archiving.h"
-#include "transfer/external_programs.h"
 #include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -57,6 +57,8 @@ class ReplyFile {
   uint64_t WholeBlocksLeft() const {
     return AtEnd() ? 0 : (size_ - position_ * qwk::kBlockSize) / qwk::kBlockSize;
   }
+  // The file ends in a block shorter than 128 bytes.
+  bool EndsShort() const { return size_ % qwk::kBlockSize != 0; }
   // The next block; false when it could not be read whole.
   bool Read(QwkBlock& block) {
     uint32_t count = 0;
@@ -243,7 +245,12 @@ bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, Import
     int16_t blocks = 0;
     if (!util::ParseInt16(countText, blocks) || blocks < 1 ||
         static_cast<uint64_t>(blocks - 1) > reply.WholeBlocksLeft()) {
-      LogLine(door, "Bad block count " + countText + " in reply to base " + util::IntToStr(area));
+      // A count that the file's last, cut-off block would have met is a
+      // damaged file, not a damaged count.
+      const bool shortBlock = blocks > 1 && reply.EndsShort() &&
+                              static_cast<uint64_t>(blocks - 1) == reply.WholeBlocksLeft() + 1;
+      LogLine(door, (shortBlock ? "Short last block" : "Bad block count " + countText) +
+                        " in reply to base " + util::IntToStr(area));
       ReportNotPosted(door, tally, "QWK", AreaTag(door, area),
                       "its length is damaged; the rest of the packet is not read");
       break;
@@ -270,7 +277,12 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
     PressAnyKey(door);
     return;
   }
-  RunUnarchiver(door, UnarchiveArguments(door, NameOnDisk(door, replyName)));
+  UnpackedReply unpacked(door);
+  if (!unpacked.Unpack(replyName, [&](const std::string& packet) {
+        return UnarchiveArguments(door, packet);
+      }))
+    return;
+  unpacked.Keep(messageName);
   if (!ReplyFileReadable(door, messageName)) return NoMessageFile(door);
   SharedFile file;
   file.name = messageName;

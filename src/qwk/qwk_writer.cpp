@@ -51,7 +51,7 @@ void qwkinit(Door& door, QwkPacket& packet) {
   packet.walk = PacketWalk{};
   packet.packedCount = 0;
   packet.progress = 0;
-  packet.writeFailed = !CreateFile(door, packet.messages, qwk::kMessagesFile);
+  packet.writeFailed = !CreateOwnFile(door, packet.messages, qwk::kMessagesFile);
   packet.writePosition = 0;
   WriteMessages(door, packet, QwkBannerBlock());
 }

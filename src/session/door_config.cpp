@@ -54,6 +54,8 @@ void ReadGeneral(const ConfigReader& r, const std::string& startDir, DoorConfig&
   c.mainnet = r.Integer("general", "mainnet", 0);
   c.mainnode = r.Integer("general", "mainnode", 0);
   c.bluefreqs = r.Integer("general", "bluefreqs", 1);
+  c.UnpackLimit = r.Integer("general", "UnpackLimit", kDefaultUnpackLimit);
+  if (c.UnpackLimit < 1) c.UnpackLimit = kDefaultUnpackLimit;
   c.WorkDirectory = r.Text("general", "WorkDirectory", startDir + "\\work", util::kMaxText);
   c.LogPath = r.Text("general", "LogPath", startDir);
   // The log name is LogPath + LogFile + node; a Linux path ending in "/"

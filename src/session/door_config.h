@@ -11,6 +11,8 @@ namespace brim {
 
 struct Door;
 
+inline constexpr int16_t kDefaultUnpackLimit = 32;  // megabytes
+
 struct DoorConfig {
   // [general]
   int16_t ReadMode = 64;
@@ -22,6 +24,9 @@ struct DoorConfig {
   std::string BBSCity, BBSPhone;
   int16_t MainZone = 0, mainnet = 0, mainnode = 0;
   int16_t bluefreqs = 1;
+  // The most megabytes a reply packet may unpack to; far above any real
+  // reply packet, low enough that a crafted one cannot fill the disk.
+  int16_t UnpackLimit = kDefaultUnpackLimit;
   std::string WorkDirectory;  // default startDir + "\work"
   std::string LogPath;        // default startDir; ends in "\" (or "/")
   std::string LogFile = "Brim";  // at most 6 characters

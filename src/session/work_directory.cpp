@@ -2,6 +2,7 @@
 
 #include "door/logs.h"
 #include "platform/program_exit.h"
+#include "platform/work_tree.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"
@@ -29,8 +30,11 @@ void CleanWorkDirectory(Door& door) {
     return;
   }
   LogLine(door, "Cleaning work directory");
-  // A file that cannot be deleted stays; the others still go.
-  for (const platform::DirEntry& entry : fs.Search("*.*", 0)) fs.Delete(entry.name);
+  // Callers' packets put links, directories and dot-files here too; all of
+  // it goes, links as themselves. What cannot be removed stays; the rest
+  // still goes.
+  if (!platform::EmptyDirectory(fs, door.session.workDir))
+    DebugLine(door, "work dir not emptied completely");
   if (fs.ChangeDir(door.session.startDir) != platform::fserr::kOk) {
     DebugLine(door, "Error changing to main dir!!");
     EndProgram(250);

@@ -14,8 +14,9 @@ struct Door;
 // entered is a fatal error (level 255).
 void EnterWorkDirectory(Door& door);
 
-// Deletes the ordinary files of the work directory (never subdirectories,
-// hidden or system files) and returns to the start directory. A work
+// Removes everything in the work directory (files of any name, symbolic
+// links without following them, directories with their contents) and
+// returns to the start directory. A work
 // directory that cannot be entered is left alone; a start directory that
 // cannot be re-entered ends the program with exit code 250.
 void CleanWorkDirectory(Door& door);

@@ -5,6 +5,7 @@
 #include "door/screen_files.h"
 #include "msgbase/file_access.h"
 #include "platform/environment.h"
+#include "platform/file_links.h"
 #include "session/door_context.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"
@@ -43,9 +44,11 @@ void FindPrograms(Door& door) {
     door.transfer.unarchiverProgram = door.transfer.archiverProgram;
 }
 
-// Deletes every spelling of the name; an archiver would add to any of them.
+// Deletes every spelling of the name; an archiver would add to any of them,
+// and would write through a link of that name, dangling or not.
 void DeleteOldPacket(Door& door, const std::string& name) {
-  while (FileExists(door, name) && EraseFile(door, name)) {
+  while ((FileExists(door, name) || platform::IsSymbolicLink(door.os.fs, name)) &&
+         EraseFile(door, name)) {
   }
 }
 
@@ -117,6 +120,7 @@ std::vector<std::string> ChosenBulletins(const Door& door) {
 
 void AppendListLine(Door& door, std::string_view list, std::string_view line) {
   platform::FileHandle file;
+  platform::RemoveLink(door.os.fs, list);  // the list lives in the work directory
   if (door.os.fs.OpenAppend(list, file) != platform::fserr::kOk) return;
   const std::string text = std::string(line) + "\n";
   door.os.fs.Write(file, text.data(), text.size());

@@ -2,6 +2,7 @@
 
 #include "door/caller_io.h"
 #include "door/serial_port.h"
+#include "platform/work_tree.h"
 #include "session/door_context.h"
 
 namespace brim {
@@ -17,7 +18,7 @@ int MessageFd(const Door& door) {
 }
 
 platform::ProgramResult Run(Door& door, platform::ProgramRun run) {
-  run.workDir = door.os.fs.CurrentDir();
+  if (run.workDir.empty()) run.workDir = door.os.fs.CurrentDir();
   run.stderrFd = MessageFd(door);
   // Everything the caller is owed goes out before the program owns the line.
   FlushOutput(door);
@@ -57,6 +58,23 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
 
 bool RunUnarchiver(Door& door, std::string_view arguments) {
   return RunArchiverProgram(door, door.transfer.unarchiverProgram, arguments).started;
+}
+
+platform::ProgramResult RunBoundedUnarchiver(Door& door, std::string_view dir,
+                                             std::string_view arguments, uint64_t limit) {
+  platform::ProgramRun run;
+  run.program = door.transfer.unarchiverProgram;
+  run.arguments = std::string(arguments);
+  run.workDir = door.os.fs.HostPath(dir);
+  run.stdinFd = -1;
+  run.stdoutFd = MessageFd(door);
+  // One byte over, so that a file cut at the limit still shows as too much.
+  run.fileSizeLimit = limit + 1;
+  const std::string tree(dir);
+  run.keepRunning = [&door, tree, limit] {
+    return platform::TreeBytes(door.os.fs, tree) <= limit;
+  };
+  return Run(door, std::move(run));
 }
 
 }  // namespace brim

@@ -32,4 +32,13 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
 // for the caller of this to look for.
 bool RunUnarchiver(Door& door, std::string_view arguments);
 
+// The caller's unarchiver over a reply packet, run in the directory `dir`
+// (a door name), bounded: no file it writes may grow past `limit` bytes,
+// and it is stopped (with everything it started) as soon as the tree under
+// `dir` takes more than `limit` bytes. The tree is looked at every 25 ms, so
+// an unarchiver writing very fast can get one such interval past the limit
+// before it is stopped; the caller removes what it wrote.
+platform::ProgramResult RunBoundedUnarchiver(Door& door, std::string_view dir,
+                                             std::string_view arguments, uint64_t limit);
+
 }  // namespace brim

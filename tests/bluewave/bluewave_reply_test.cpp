@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -488,16 +489,52 @@ TEST_F(BlueWaveReplyTest, TheUnarchiverGetsTheConfiguredExtractionArguments) {
   door.config.unlha = "e";
   door.config.unrar = "e -y";
   door.config.unarj = "x";
-  t.dir.Write("unarchiver", "#!/bin/sh\necho \"$*\" >> ../arguments\n");
+  t.dir.Write("unarchiver", "#!/bin/sh\necho \"$*\" >> " + (t.dir / "arguments") + "\n");
   ASSERT_EQ(chmod((t.dir / "unarchiver").c_str(), 0755), 0);
   door.transfer.unarchiverProgram = t.dir / "unarchiver";
   for (int32_t choice : {archiver::kZip, archiver::kLha, archiver::kRar, archiver::kArj}) {
     door.user.archiver = choice;
     Run();
   }
-  // The packet keeps the caller's spelling.
+  // The packet keeps the caller's spelling; the unarchiver runs in a
+  // directory of its own inside the work directory.
   EXPECT_EQ(t.dir.Read("arguments"),
-            "-o BRIMTEST.NEW\ne BRIMTEST.NEW\ne -y BRIMTEST.NEW\nx BRIMTEST.NEW -y\n");
+            "-o ../BRIMTEST.NEW\ne ../BRIMTEST.NEW\ne -y ../BRIMTEST.NEW\nx ../BRIMTEST.NEW -y\n");
+}
+
+// Of a packet only the control file and the text files its records name
+// reach the work directory, and only as regular files.
+TEST_F(BlueWaveReplyTest, NothingButTheFilesTheImportReadsComesOutOfAPacket) {
+  if (std::system("command -v 7zz >/dev/null && command -v unzip >/dev/null") != 0)
+    GTEST_SKIP() << "7zz or unzip missing";
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("victim.txt", "the sysop's");
+  t.dir.MakeDir("caller");
+  t.dir.MakeDir("caller/sub");
+  t.dir.Write("caller/BRIMTEST.UPL", UplFile({To("ONE", "REPLY.001"), To("ONE", "REPLY.002")}));
+  t.dir.Write("caller/REPLY.001", "Kept\r\n");
+  t.dir.Write("caller/BRIMTEST.PDQ", "settings");
+  t.dir.Write("caller/.junk", "junk");
+  t.dir.Write("caller/sub/x", "x");
+  for (const char* name : {"REPLY.002", "BRIMTEST.UPI", "bluelist"})
+    ASSERT_EQ(symlink((t.dir / "victim.txt").c_str(), (t.dir / "caller/" + name).c_str()), 0);
+  ASSERT_EQ(std::system(("cd " + (t.dir / "caller") +
+                         " && 7zz a -tzip -snl ../work/BRIMTEST.NEW . >/dev/null").c_str()),
+            0);
+  door.user.archiver = archiver::kZip;
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  door.config.zipunzip = "-o";
+  t.console.PushKeys("   ");
+  ImportBlueWaveReply(door, random);
+  const auto posted = Posted(1);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].text.substr(0, 5), "Kept\r");
+  EXPECT_EQ(posted[1].text.find("sysop"), std::string::npos);
+  EXPECT_TRUE(Logged("BW UPLOAD REPLY.002 *** missing ***"));
+  // The text files stay until the work directory is emptied.
+  EXPECT_EQ(std::system(("cd " + (t.dir / "work") + " && test \"$(ls -A)\" = REPLY.001").c_str()), 0);
+  EXPECT_EQ(t.dir.Read("victim.txt"), "the sysop's");
 }
 
 // Damaged control files: cut anywhere, bytes flipped anywhere. The import

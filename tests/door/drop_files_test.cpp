@@ -7,6 +7,7 @@
 
 #include "door/caller_info.h"
 #include "door/caller_io.h"
+#include "door/supervision.h"
 #include "door/runtime_fixture.h"
 
 namespace brim::test {
@@ -215,6 +216,62 @@ std::vector<std::string> Dorinfo() {
   return {"SAMPLE BBS", "SYS",  "OP",         "COM1", "2400 BAUD,N,8,1", "0",
           "JOHN",       "DOE",  "SPRINGFIELD", "1",   "50",              "45",
           "beyond"};
+}
+
+TEST(DoorSys, TimeLeftIsClampedToWhatTheSessionCanCount) {
+  const struct {
+    const char* line;
+    int minutes;
+  } cases[] = {{"32767", 32767}, {"32768", 32767}, {"40000", 32767}, {"99999999", 32767}, {"-5", 0}};
+  for (const auto& c : cases) {
+    DropDoor d;
+    auto lines = DoorSys();
+    lines[18] = c.line;
+    d.t.dir.Write("DOOR.SYS", Lines(lines));
+    d.Read(3);
+    EXPECT_EQ(d.c.timeLimit, c.minutes) << c.line;
+  }
+  DropDoor d;
+  auto lines = DoorSys();
+  lines[18] = "40000";
+  d.t.dir.Write("DOOR.SYS", Lines(lines));
+  d.Read(3);
+  StartCall(d.t, d.c.timeLimit);
+  EXPECT_EQ(MinutesLeft(d.t.door), 32767);  // not a time already up
+}
+
+// A remote node left in local mode waits for keys nobody types: the BBS's
+// log gets one line on why.
+TEST(DropFile, LocalModeOrAnEarlyEndIsToldOnStandardError) {
+  auto dorinfo = Dorinfo();
+  dorinfo[4] = "0 BAUD";
+  auto com0 = DoorSys();
+  com0[0] = "COM0:";
+  const struct {
+    uint8_t type;
+    const char* name;
+    std::vector<std::string> lines;
+    std::string message;  // after the drop file's path
+  } cases[] = {
+      {3, "DOOR.SYS", DoorSys(), ""},
+      {3, "DOOR.SYS", First(DoorSys(), 19), ""},
+      {3, "DOOR.SYS", First(DoorSys(), 12), " ends before line 13\n"},
+      {3, "DOOR.SYS", {}, " ends before line 1\n"},
+      {3, "DOOR.SYS", com0, "Local mode chosen by "},
+      {2, "DORINFO1.DEF", Dorinfo(), ""},
+      {2, "DORINFO1.DEF", First(Dorinfo(), 5), " ends before line 6\n"},
+      {2, "DORINFO1.DEF", dorinfo, "Local mode chosen by "},
+  };
+  for (const auto& c : cases) {
+    DropDoor d;
+    d.t.dir.Write(c.name, Lines(c.lines));
+    EXPECT_EQ(d.Read(c.type), -1);
+    const std::string file = d.c.dropPath + c.name;
+    const std::string expected = c.message.empty()                 ? ""
+                                 : c.message.starts_with("Local") ? c.message + file + "\n"
+                                                                   : file + c.message;
+    EXPECT_EQ(d.t.console.messages, expected) << c.name << " " << c.lines.size();
+  }
 }
 
 TEST(Dorinfo, FullFile) {

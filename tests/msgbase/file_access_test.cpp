@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -41,6 +42,24 @@ TEST(SharedFile, SharingViolationsAreRetried150Times) {
     EXPECT_EQ(OpenShared(t.door, f, 1), c.opens) << c.denied;
     EXPECT_EQ(t.door.files.lastFileError, c.opens ? 0 : 5) << c.denied;
     EXPECT_EQ(t.fs.opens, std::min(c.denied + 1, 150)) << c.denied;
+  }
+}
+
+// Files of the work directory are the door's own, whatever a caller's
+// packet planted there: a link, to a file or to nothing, is replaced.
+TEST(SharedFile, AnOwnFileIsNeverWrittenThroughALink) {
+  TestDoor t;
+  t.dir.Write("victim", "outside");
+  for (const std::string target : {"victim", "planted"}) {
+    ASSERT_EQ(symlink((t.dir / target).c_str(), (t.dir / "MESSAGES.DAT").c_str()), 0);
+    SharedFile f;
+    ASSERT_TRUE(CreateOwnFile(t.door, f, "messages.dat")) << target;
+    EXPECT_TRUE(WriteShared(t.door, f, AsBytes("packet")));
+    CloseQuiet(t.door, f);
+    EXPECT_EQ(t.dir.Read("victim"), "outside");
+    EXPECT_FALSE(t.dir.Exists("planted"));
+    EXPECT_EQ(t.dir.Read("messages.dat"), "packet");
+    std::remove((t.dir / "messages.dat").c_str());
   }
 }
 

@@ -94,9 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"one", "two", "three"}, squisherr::kDamaged},
         DamageCase{"FrameHeaderSizeTooSmall", [](Files& f) { f.sqd[130] = 8; },
                    {"", "", ""}, squisherr::kDamaged},
+        // A post would take the place of a record the index holds.
         DamageCase{"IndexLongerThanTheCount",
                    [](Files& f) { f.sqi += std::string(24, '\x7f'); }, {"one", "two", "three"},
-                   0}),
+                   squisherr::kDamaged},
+        DamageCase{"CountBelowTheIndex", [](Files& f) { PutLe(f.sqd, 4, 2, 4); }, {"one", "two"},
+                   squisherr::kDamaged},
+        // A post there would extend the file to the end position.
+        DamageCase{"EndPositionBeyondTheFile",
+                   [](Files& f) { PutLe(f.sqd, 120, static_cast<uint32_t>(f.sqd.size()) + 1, 4); },
+                   {"one", "two", "three"}, squisherr::kDamaged},
+        // The next identifier would wrap to 0.
+        DamageCase{"NextIdentifierAtTheLast", [](Files& f) { PutLe(f.sqd, 20, 0xFFFFFFFF, 4); },
+                   {"one", "two", "three"}, squisherr::kDamaged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SquishFixture, TextRunningPastTheFileIsAReadError) {
@@ -111,16 +121,6 @@ TEST_F(SquishFixture, TextRunningPastTheFileIsAReadError) {
   EXPECT_EQ(base->ToName(), "Bob");
   EXPECT_EQ(Text(*base), "");
   EXPECT_NE(t.console.messages.find("Read Error in QVMSGSQU READTEXT"), std::string::npos);
-}
-
-TEST_F(SquishFixture, IndexLongerThanTheCountIsCutOnWriteBack) {
-  CreateAndOpen();
-  ASSERT_EQ(Post("Bob", "one"), 0);
-  t.dir.Write("area.SQI", Sqi() + std::string(24, '\x7f'));
-  OpenBase();
-  ASSERT_EQ(Post("Bob", "two"), 0);
-  EXPECT_EQ(Sqi().size(), 24u);
-  EXPECT_EQ(CheckSquishBase(Sqd(), Sqi()), std::vector<std::string>{});
 }
 
 TEST_F(SquishFixture, DeletingAFrameThatIsAlreadyFreeIsRefused) {
@@ -237,6 +237,9 @@ TEST_F(SquishFixture, RandomlyDamagedBases) {
     }
     PostMessage(b, a);
     b.SetLastReadOf(3, 7);
+    // The two posts add at most their own frames: a damaged end position
+    // must not stretch the file.
+    EXPECT_LE(t.dir.Read("area.SQD").size(), f.sqd.size() + 4096);
   }
 }
 

@@ -136,5 +136,44 @@ TEST_F(ProcessesTest, DoorFilesAreNotInherited) {
   EXPECT_EQ(Output({probe, std::to_string(f.fd()), dir.path()}), "closed\n");
 }
 
+TEST_F(ProcessesTest, AFileSizeLimitCutsEveryFileTheProgramAndItsChildrenWrite) {
+  ProgramRun run{Script("big", "head -c 5000 /dev/zero > one\nsh -c 'head -c 5000 /dev/zero > two'\n"
+                               "head -c 100 /dev/zero > small"),
+                 "", dir.path()};
+  run.fileSizeLimit = 1000;
+  const ProgramResult r = processes->Run(run);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.stopped);
+  for (const char* name : {"one", "two"}) EXPECT_EQ(dir.Read(name).size(), 1000u) << name;
+  EXPECT_EQ(dir.Read("small").size(), 100u);
+}
+
+TEST_F(ProcessesTest, KeepRunningStopsTheProgramWithEverythingItStarted) {
+  // The writer is a child of the script, as an unarchiver behind a wrapper is.
+  ProgramRun run{Script("writer", "sh -c 'while :; do echo x >> grows; done' &\nwait"), "",
+                 dir.path()};
+  int asked = 0;
+  run.keepRunning = [&] {
+    ++asked;
+    return !dir.Exists("grows") || dir.Read("grows").size() < 200;
+  };
+  const ProgramResult r = processes->Run(run);
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_GT(asked, 0);
+  const size_t size = dir.Read("grows").size();
+  usleep(100'000);
+  EXPECT_EQ(dir.Read("grows").size(), size);  // nothing writes any more
+}
+
+TEST_F(ProcessesTest, AWatchedProgramThatEndsByItselfIsNotStopped) {
+  ProgramRun run{Script("quick", "exit 3"), "", dir.path()};
+  run.keepRunning = [] { return true; };
+  const ProgramResult r = processes->Run(run);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.exitStatus, 3);
+}
+
 }  // namespace
 }  // namespace brim::platform

@@ -259,6 +259,16 @@ TEST_F(QwkReplyTest, ABlockCountThatCannotBeTrustedStopsTheImport) {
   }
 }
 
+TEST_F(QwkReplyTest, AShortLastBlockIsReportedAsSuch) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  const std::string file = QwkReplyFile({To("1"), To("1")});
+  ImportFile(file.substr(0, file.size() - 28));
+  EXPECT_EQ(Posted(1).size(), 1u);
+  EXPECT_TRUE(Logged("Short last block in reply to base 1"));
+  EXPECT_EQ(ActivityLog().find("Bad block count"), std::string::npos);
+}
+
 TEST_F(QwkReplyTest, AReplyTheBaseRefusesIsNotReportedAsPosted) {
   Area("ONE", kPublic | kRealNames);
   Ready();
@@ -607,6 +617,113 @@ TEST_F(QwkReplyTest, ArjExtractsWithoutPaths) {
   Run();
   EXPECT_EQ(Posted(1).size(), 1u);
   EXPECT_FALSE(t.dir.Exists("work/sub"));
+}
+
+// Everything in the work directory, sorted, with "/" after directories and
+// "@" after links.
+std::string WorkEntries(const TempDir& dir) {
+  std::string out;
+  const std::string command = "cd " + dir.path() + "/work && find . -mindepth 1 -printf '%P%y\\n' | sort";
+  FILE* p = popen(command.c_str(), "r");
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The door's later writes in the work directory (the next packet, the next
+// caller's files) must find nothing of a packet but what the import read.
+TEST_F(QwkReplyTest, NothingOfAHostilePacketSurvivesItsImport) {
+  if (!Installed("unzip")) GTEST_SKIP() << "unzip missing";
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("victim.txt", "the sysop's");
+  const std::string packet = StoredZip({
+      {"messages.dat", t.dir / "victim.txt", true},
+      {"control.dat", t.dir / "planted.txt", true},
+      {"door.id", "../victim.txt", true},
+      {"BRIMTEST.QWK/x", "a directory where the next packet goes"},
+      {".junk", std::string(5000, 'j')},
+      {"BRIMTEST.MSG", QwkReplyFile({To("1")})},
+  });
+  door.user.archiver = archiver::kZip;
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  t.dir.Write("work/BRIMTEST.REP", packet);
+  Run();
+  EXPECT_EQ(Posted(1).size(), 1u);
+  EXPECT_EQ(WorkEntries(t.dir), "");
+  EXPECT_EQ(t.dir.Read("victim.txt"), "the sysop's");
+  EXPECT_FALSE(t.dir.Exists("planted.txt"));
+}
+
+TEST_F(QwkReplyTest, AnUnpackingBeyondTheLimitIsStoppedAndRemoved) {
+  if (!Installed("unzip")) GTEST_SKIP() << "unzip missing";
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  door.config.UnpackLimit = 1;  // megabyte
+  const std::string reply = QwkReplyFile({To("1")});
+  std::vector<Member> many;
+  for (int i = 0; i < 8; ++i) many.push_back({"part" + std::to_string(i), std::string(200000, 'p')});
+  many.push_back({"BRIMTEST.MSG", reply});
+  const std::vector<std::string> packets = {
+      StoredZip({{"BRIMTEST.MSG", reply}, {"big", std::string(1100000, 'b')}}),  // one big file
+      StoredZip(many),                                                          // many small ones
+  };
+  door.user.archiver = archiver::kZip;
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  for (const std::string& packet : packets) {
+    t.dir.Write("work/BRIMTEST.REP", packet);
+    Run();
+    EXPECT_TRUE(Shown("Your reply packet unpacks to more than 1 MB: nothing imported."));
+    EXPECT_TRUE(Logged("Unpacking BRIMTEST.rep stopped at more than 1 MB"));
+    EXPECT_TRUE(Posted(1).empty());
+    EXPECT_EQ(WorkEntries(t.dir), "BRIMTEST.REPf\n");  // the packet, until the cleaning
+  }
+  // Within the limit the same import goes through.
+  door.config.UnpackLimit = 2;
+  Run();
+  EXPECT_EQ(Posted(1).size(), 1u);
+}
+
+// Random packets of files, links (to a file outside, to nothing, to
+// directories) and directories, under the names the door reads and writes
+// in any letter case: whatever the import made of them, the work directory
+// then holds no link and no directory, and nothing outside it changed.
+TEST_F(QwkReplyTest, RandomPacketsOfLinksAndDirectories) {
+  if (!Installed("unzip")) GTEST_SKIP() << "unzip missing";
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("victim.txt", "the sysop's");
+  const std::string reply = QwkReplyFile({To("1")});
+  const std::vector<std::string> names = {"BRIMTEST.MSG", "brimtest.msg", "messages.dat",
+                                          "BRIMTEST.QWK", ".junk",        "d"};
+  const std::vector<std::string> targets = {t.dir / "victim.txt", t.dir / "planted", "..",
+                                            "../../victim.txt", "."};
+  door.user.archiver = archiver::kZip;
+  door.transfer.unarchiverProgram = "/usr/bin/unzip";
+  const std::string before = FilesOutsideWork(t.dir);
+  std::mt19937 rng(20261213);
+  const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Member> members;
+    for (size_t n = 1 + pick(5); n > 0; --n) {
+      const std::string& name = names[pick(names.size())];
+      switch (pick(3)) {
+        case 0: members.push_back({name, pick(2) ? reply : "junk"}); break;
+        case 1: members.push_back({name, targets[pick(targets.size())], true}); break;
+        default: members.push_back({name + "/" + names[pick(names.size())], "x"}); break;
+      }
+    }
+    t.dir.Write("work/BRIMTEST.REP", StoredZip(members));
+    Run();
+    const std::string entries = WorkEntries(t.dir);
+    for (size_t end = entries.find('\n'); end != std::string::npos; end = entries.find('\n', end + 1))
+      EXPECT_EQ(entries[end - 1], 'f') << entries;
+    EXPECT_EQ(FilesOutsideWork(t.dir), before);
+    EXPECT_EQ(t.dir.Read("victim.txt"), "the sysop's");
+  }
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ TEST_F(DoorConfigTest, EveryKeyIsReadAndEveryDefaultRestored) {
   EXPECT_EQ(c.Welcome + c.Latest + c.Logoff + c.Files + c.BBSCity + c.BBSPhone, "");
   EXPECT_EQ(c.MainZone + c.mainnet + c.mainnode, 0);
   EXPECT_EQ(c.bluefreqs, 1);
+  EXPECT_EQ(c.UnpackLimit, 32);
   EXPECT_EQ(c.WorkDirectory, "C:\\DOOR\\work");
   EXPECT_EQ(c.LogPath, "C:\\DOOR\\");
   EXPECT_EQ(c.LogFile, "Brim");
@@ -245,6 +246,10 @@ TEST_F(DoorConfigTest, IntegerKeys) {
       {"WriteMode=66x", &DoorConfig::WriteMode, 66},
       {"mainnet=-5", &DoorConfig::mainnet, -5},
       {"bluefreqs={@}", &DoorConfig::bluefreqs, 1},
+      {"UnpackLimit=100", &DoorConfig::UnpackLimit, 100},
+      {"UnpackLimit=", &DoorConfig::UnpackLimit, 32},
+      {"UnpackLimit=0", &DoorConfig::UnpackLimit, 32},  // no limit at all is no choice
+      {"UnpackLimit=-4", &DoorConfig::UnpackLimit, 32},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Read("[GENERAL]\r\n" + std::string(c.line) + "\r\n").*c.field, c.want) << c.line;

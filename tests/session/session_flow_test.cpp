@@ -153,8 +153,9 @@ TEST(Session, OrderlyEndSavesSettingsLogsAndEmptiesTheWorkDirectory) {
   EXPECT_EQ(s.Run(), -1);
 
   EXPECT_FALSE(s.t.dir.Exists("work.1/BRIMDEMO.QWK"));
-  EXPECT_TRUE(s.t.dir.Exists("work.1/keep"));
-  EXPECT_TRUE(s.t.dir.Exists("work.1/.hidden"));
+  EXPECT_FALSE(s.t.dir.Exists("work.1/keep"));
+  EXPECT_FALSE(s.t.dir.Exists("work.1/.hidden"));
+  EXPECT_TRUE(s.t.dir.Exists("work.1"));
   EXPECT_EQ(s.t.fs->CurrentDir(), s.t.dir.path());
   const std::string log = s.t.dir.Read("Brim1.LOG");
   const std::vector<std::string> lines = {"% User: SYSOP \r\n", "% Toggling package type\r\n",

@@ -90,24 +90,31 @@ TEST(WorkDirectory, MadeButNotEnterableIsFatal) {
             std::string::npos);
 }
 
-TEST(CleanWorkDirectory, DeletesOrdinaryFilesOnly) {
+TEST(CleanWorkDirectory, RemovesEverythingAndFollowsNoLink) {
   WorkDoor w;
   EnterWorkDirectory(w.t.door);
-  for (const char* name : {"BRIMDEMO.QWK", "messages.dat", "qwklist", "noext", "a b.txt"})
+  for (const char* name : {"BRIMDEMO.QWK", "messages.dat", "qwklist", "noext", "a b.txt", ".junk"})
     w.t.dir.Write(std::string("start/work.1/") + name, "x");
-  w.t.dir.Write("start/work.1/.hidden", "x");
-  w.t.dir.MakeDir("start/work.1/sub");
-  w.t.dir.Write("start/work.1/sub/inner", "x");
   std::filesystem::permissions(w.t.dir / "start/work.1/qwklist", std::filesystem::perms::owner_read);
+  // What callers' packets leave: a directory named like the next packet,
+  // one the door may not enter, and links to outside, dangling or not.
+  w.t.dir.MakeDir("start/work.1/BRIMDEMO.QW2");
+  w.t.dir.Write("start/work.1/BRIMDEMO.QW2/x", "x");
+  w.t.dir.MakeDir("start/work.1/.locked");
+  w.t.dir.Write("start/work.1/.locked/inner", "x");
+  std::filesystem::permissions(w.t.dir / "start/work.1/.locked", std::filesystem::perms::none);
+  w.t.dir.MakeDir("victim");
+  w.t.dir.Write("victim/file", "keep");
+  std::filesystem::create_symlink(w.t.dir / "victim/file", w.t.dir / "start/work.1/link");
+  std::filesystem::create_symlink(w.t.dir / "victim", w.t.dir / "start/work.1/dirlink");
+  std::filesystem::create_symlink(w.t.dir / "nowhere/x", w.t.dir / "start/work.1/BRIMDEMO.mo1");
   w.t.dir.Write("start/keep.me", "x");
 
   CleanWorkDirectory(w.t.door);
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(w.t.dir / "start/work.1"))
-    left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".hidden", "inner", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty(w.t.dir / "start/work.1"));
+  EXPECT_EQ(w.t.dir.Read("victim/file"), "keep");
   EXPECT_TRUE(w.t.dir.Exists("start/keep.me"));
+  EXPECT_FALSE(w.t.dir.Exists("nowhere"));
   EXPECT_EQ(w.t.fs->CurrentDir(), w.t.dir / "start");
   EXPECT_NE(w.Log().find("% Cleaning work directory\r\n"), std::string::npos);
 }
