@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/area_menus.h"
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
 #include "bluewave/bluewave_records.h"
@@ -68,7 +69,9 @@ InfArea BuildInfArea(const Door& door, int n) {
   a.number = n;
   a.tag = AreaTag(door, n);
   a.description = AreaDescription(door, n);
-  a.flags = kScanned | kPost;
+  // The reader shows which areas the caller has selected.
+  a.flags = kPost;
+  if (AreaSelected(door, n)) a.flags |= kScanned;
   if (AreaUsesAliases(door, n)) a.flags |= kAlias;
   if (AreaAllowsAnyName(door, n)) a.flags |= kAnyName;
   if (!AreaAllowsPrivate(door, n)) a.flags |= kNoPrivate;

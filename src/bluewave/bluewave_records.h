@@ -91,6 +91,7 @@ struct MixRecord {
   int area = 0;
   uint16_t total = 0, personal = 0;
   uint32_t ftiOffset = 0;
+  bool operator==(const MixRecord&) const = default;
 };
 
 struct FtiRecord {

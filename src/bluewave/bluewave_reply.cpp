@@ -1,12 +1,14 @@
 #include "bluewave/bluewave_reply.h"
 
 #include <array>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "bbs/access_check.h"
 #include "bbs/area_table.h"
+#include "bluewave/bluewave_offline.h"
 #include "bluewave/bluewave_records.h"
 #include "bluewave/bluewave_reply_records.h"
 #include "bluewave/bluewave_reply_text.h"
@@ -18,6 +20,7 @@
 #include "session/build_info.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/offline_config.h"
 #include "session/reply_unpack.h"
 #include "transfer/archiving.h"
 #include "transfer/protocol.h"
@@ -226,14 +229,37 @@ std::string ExtractArguments(const Door& door, const std::string& packet) {
   }
 }
 
+void Erase(Door& door, const std::string& name) {
+  if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
+}
+
+// The reader's area changes: the ".olc", or the older ".pdq" only when
+// there is no ".olc". Both go once read, so that they are never applied
+// twice.
+void ApplyReaderSelection(Door& door, OfflineConfig& config) {
+  const std::string olc = PacketFile(door, ".olc"), pdq = PacketFile(door, ".pdq");
+  const bool newer = FileExists(door, olc);
+  const std::string& name = newer ? olc : pdq;
+  if (!newer && !FileExists(door, pdq)) return;
+  std::string bytes;
+  AreaSelectionFile wish;
+  if (!ReadReaderFile(door, name, bytes)) {
+    wish.damaged = true;
+    wish.problem = "it cannot be read";
+  } else if (newer) {
+    wish = ParseOlc(bytes);
+  } else {
+    wish = ParsePdq(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  }
+  config.Apply(wish, util::UpperCase(name));
+  for (const std::string& file : {olc, pdq})
+    if (FileExists(door, file)) Erase(door, file);
+}
+
 void NoControlFile(Door& door) {
   LogLine(door, "Can't find uploaded UPL or UPI file");
   PrintLine(door, "No UPL or UPI file in package!!");
   PressAnyKey(door);
-}
-
-void Erase(Door& door, const std::string& name) {
-  if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
 }
 
 // The text files the control file's records name, taken from the unpacked
@@ -296,15 +322,22 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
       }))
     return;
   const std::string upl = PacketFile(door, ".upl"), upi = PacketFile(door, ".upi");
-  unpacked.Keep(upl);
-  unpacked.Keep(upi);
+  for (const std::string& name : {upl, upi, PacketFile(door, ".olc"), PacketFile(door, ".pdq")})
+    unpacked.Keep(name);
+  OfflineConfig config(door);
   const bool older = ReplyFileReadable(door, upi);
-  if (!older && !ReplyFileReadable(door, upl)) return NoControlFile(door);
   SharedFile control;
   control.name = older ? upi : upl;
-  if (!OpenShared(door, control, 1, platform::kModeRead)) {
+  bool opened = older || ReplyFileReadable(door, upl);
+  if (opened && !OpenShared(door, control, 1, platform::kModeRead)) {
     DebugLine(door,
               "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
+    opened = false;
+  }
+  if (!opened) {
+    // A reader may send area changes alone.
+    ApplyReaderSelection(door, config);
+    config.Show();
     return NoControlFile(door);
   }
   if (older)
@@ -314,10 +347,11 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   ImportTally tally;
   PostBlueWaveReplies(door, control, !older, random, tally);
   CloseQuiet(door, control);
+  ApplyReaderSelection(door, config);
   Erase(door, packet);
   Erase(door, control.name);
   Erase(door, upi);
-  ShowImportSummary(door, tally);
+  ShowImportSummary(door, tally, config.Reported());
 }
 
 }  // namespace brim

@@ -9,9 +9,11 @@
 // ends the import unposted. Each reply is committed at once, so a later
 // failure leaves the earlier ones posted; a reply not posted (the message
 // base refused it, or the checks of reply_check.h did) is reported with its
-// reason and not tossed, and the import ends with a count of both. A control file or text file that is a
-// symbolic link is never read. A ".pdq" file in the packet (the reader's
-// offline settings) is left alone.
+// reason and not tossed, and the import ends with a count of both. A
+// control file or text file that is a symbolic link is never read. The
+// reader's area changes (".olc", or ".pdq" when there is no ".olc") are
+// applied to the caller's selection (session/offline_config.h) after the
+// replies and shown in the import's summary.
 #pragma once
 
 #include "session/reply_import.h"

@@ -1,8 +1,10 @@
 #include "bluewave/bluewave_writer.h"
 
+#include <algorithm>
 #include <span>
 
 #include "bbs/access_check.h"
+#include "bbs/area_menus.h"
 #include "bluewave/bluewave_records.h"
 #include "door/caller_io.h"
 #include "msgbase/attached_file.h"
@@ -84,6 +86,46 @@ void PackAndAdvance(Door& door, BlueWavePacket& packet, int area) {
   AdvanceLastRead(door, packet.walk);
 }
 
+bool WriteMixRecord(Door& door, BlueWavePacket& packet, const MixRecord& mix) {
+  if (!WriteAt(door, packet.mix, packet.mixPosition, EncodeMix(mix))) return false;
+  packet.mixPosition += static_cast<uint32_t>(bw::kMixSize);
+  packet.mixRecords.push_back(mix);
+  return true;
+}
+
+bool HasMixRecord(const BlueWavePacket& packet, int area) {
+  return std::any_of(packet.mixRecords.begin(), packet.mixRecords.end(),
+                     [area](const MixRecord& r) { return r.area == area; });
+}
+
+// Readers look for each record's area in the ".inf" list from where the
+// record before it was found, so records out of area order are lost: the
+// file is written again in area order once every record is known.
+void SortMixFile(Door& door, BlueWavePacket& packet) {
+  std::vector<MixRecord> sorted = packet.mixRecords;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const MixRecord& a, const MixRecord& b) { return a.area < b.area; });
+  if (sorted == packet.mixRecords) return;
+  std::string bytes;
+  for (const MixRecord& r : sorted) {
+    const MixBytes b = EncodeMix(r);
+    bytes.append(b.begin(), b.end());
+  }
+  if (!WriteAt(door, packet.mix, 0, util::AsBytes(bytes))) return Fail(door, packet, "mixfile");
+  packet.mixRecords = std::move(sorted);
+}
+
+void AddSelectedWithoutMail(Door& door, BlueWavePacket& packet) {
+  for (const int16_t n : door.user.areas) {
+    if (packet.writeFailed) break;
+    if (n == 0 || HasMixRecord(packet, n) || !CallerMayUseArea(door, n)) continue;
+    if (!WriteMixRecord(door, packet, MixRecord{n, 0, 0, packet.ftiPosition}))
+      Fail(door, packet, "mixfile");
+  }
+  CloseAndDispose(door.open.currentBase);
+  if (!packet.writeFailed) SortMixFile(door, packet);
+}
+
 }  // namespace
 
 std::string BlueWaveFileName(const Door& door, std::string_view extension) {
@@ -95,6 +137,7 @@ void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet) {
   door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
   packet.walk = PacketWalk{};
   packet.writeFailed = false;
+  packet.mixRecords.clear();
   const struct {
     SharedFile& file;
     const char* extension;
@@ -122,6 +165,7 @@ void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area) {
     PackAndAdvance(door, packet, area);
     CloseAndDispose(door.open.currentBase);
   }
+  AddSelectedWithoutMail(door, packet);
 }
 
 void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area) {
@@ -149,9 +193,7 @@ void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area) {
   DebugLine(door, "Creating MIX file for area # " + number);
   if (packet.writeFailed && packet.areaTotal == 0) return;
   const MixRecord mix{area, packet.areaTotal, packet.areaPersonal, firstHeader};
-  if (WriteAt(door, packet.mix, packet.mixPosition, EncodeMix(mix))) {
-    packet.mixPosition += static_cast<uint32_t>(bw::kMixSize);
-  } else {
+  if (!WriteMixRecord(door, packet, mix)) {
     // The reader cannot find this area's messages: they stay unread here.
     Fail(door, packet, "mixfile");
     packet.walk.areaPacked = false;

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "msgbase/file_access.h"
+#include "bluewave/bluewave_records.h"
 #include "msgbase/new_mail_walk.h"
 
 namespace brim {
@@ -39,6 +41,7 @@ struct BlueWavePacket {
   uint16_t areaTotal = 0;     // messages packed from the current area
   uint16_t areaPersonal = 0;  // those addressed to the caller
   std::string text;           // one message's text
+  std::vector<MixRecord> mixRecords;  // as written to ".mix"
 };
 
 // rootName + extension (".dat", ".mix", ".fti", ".inf").
@@ -49,7 +52,11 @@ void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet);
 // Writes "bluelist" anew, then the ".inf" file, and closes the ".inf" file.
 void WriteBlueWaveControl(Door& door, BlueWavePacket& packet);
 // Packs the marked areas of the caller's selection (allAreas) or the one
-// area given, moving lastread pointers as configured.
+// area given, moving lastread pointers as configured. Then every other
+// selected area the caller may use gets a ".mix" record without messages
+// (readers take a record as the sign of a selected area, and drop an area
+// without one from the selection they send back), and the ".mix" records
+// are put in area-number order, the order of the ".inf" list.
 void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area);
 // Packs the open area `area` and appends its ".mix" record; nothing when
 // the package size was reached before it.

@@ -1,14 +1,17 @@
-// The QWK packet's text files: "control.dat" and "door.id" travel in the
-// packet and end their lines with CR LF; "qwklist" is read only by the
-// local archiver, so its lines end with LF and name host paths.
+// The QWK packet's text files: "control.dat", "door.id" and "TOREADER.EXT"
+// travel in the packet and end their lines with CR LF; "qwklist" is read
+// only by the local archiver, so its lines end with LF and name host paths.
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bbs/area_menus.h"
 #include "bbs/area_table.h"
+#include "msgbase/open_area.h"
 #include "msgbase/file_access.h"
 #include "qwk/qwk_writer.h"
+#include "qwk/qwke.h"
 #include "session/build_info.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
@@ -65,15 +68,37 @@ std::vector<std::string> DoorIdLines(const Door& door) {
   return {"DOOR = BRIM",
           std::string("VERSION = ") + kDoorVersion,
           "SYSTEM = " + door.runtime.bbsName,
-          "CONTROLNAME = QWKMAIL",
+          std::string("CONTROLNAME = ") + qwk::kControlName,
           "CONTROLTYPE = ADD",
-          "CONTROLTYPE = DROP"};
+          "CONTROLTYPE = DROP",
+          "CONTROLTYPE = RESET"};
+}
+
+// Every area the caller may use, so that the reader shows the selection
+// and offers the rest.
+std::string ToReaderFile(Door& door) {
+  std::vector<ToReaderArea> areas;
+  for (int n = 1; n <= AreaCount(door); ++n) {
+    if (!CallerMayUseArea(door, n)) continue;
+    ToReaderArea a;
+    a.number = n;
+    a.selected = AreaSelected(door, n);
+    a.aliasOnly = !AreaUsesRealNames(door, n) && AreaUsesAliases(door, n);
+    a.echomail = AreaIsEchomail(door, n);
+    a.netmail = AreaIsNetmail(door, n);
+    a.privateOnly = AreaAllowsPrivate(door, n) && !AreaAllowsPublic(door, n);
+    a.publicOnly = AreaAllowsPublic(door, n) && !AreaAllowsPrivate(door, n);
+    areas.push_back(a);
+  }
+  CloseAndDispose(door.open.currentBase);
+  return ToReaderText(door.user.alias, areas);
 }
 
 }  // namespace
 
 void doqwklist(Door& door) {
-  std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile};
+  std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile,
+                                    qwk::kToReaderFile};
   for (std::string& path : ChosenBulletins(door)) lines.push_back(std::move(path));
   WriteTextFile(door, qwk::kListFile, lines, "\n");
 }
@@ -81,6 +106,7 @@ void doqwklist(Door& door) {
 void WriteControlFiles(Door& door, const QwkPacket& packet) {
   WriteTextFile(door, qwk::kControlFile, ControlLines(door, packet.packedCount), "\r\n");
   WriteTextFile(door, qwk::kDoorIdFile, DoorIdLines(door), "\r\n");
+  WriteTextFile(door, qwk::kToReaderFile, {ToReaderFile(door)}, "");
 }
 
 }  // namespace brim

@@ -12,8 +12,10 @@
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
+#include "qwk/qwke.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
+#include "session/offline_config.h"
 #include "session/reply_import.h"
 #include "session/reply_unpack.h"
 #include "transfer/archiving.h"
@@ -117,6 +119,13 @@ bool ReadReplyText(ReplyFile& reply, uint32_t count, std::string& text) {
   return true;
 }
 
+void ApplyControlMessage(OfflineConfig& config, int area, std::string_view subject) {
+  if (const auto kind = ControlCommand(subject)) return config.Apply(AreaChange{*kind, area});
+  if (config.Allowed())
+    config.Report("Control message \"" + util::TrimBlanks(subject) + "\" for area " +
+                  util::IntToStr(area) + " not understood: nothing changed");
+}
+
 // Readers mark a private reply "*" (or "+", not yet read) in its status.
 bool AskedPrivate(const QwkBlock& header) {
   return header[qwk::kStatus] == '*' || header[qwk::kStatus] == '+';
@@ -184,16 +193,25 @@ void WriteReply(Door& door, const ReplyDraft& d, const QwkBlock& header, bool in
   base.AppendChar(kCr);
 }
 
-// One reply whose conference and block count were checked.
+// One reply whose conference and block count were checked. A control
+// message changes the caller's areas instead of being posted.
 Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlocks,
-                  ReplyFile& reply, ReplyRandom& random, ImportTally& tally) {
+                  ReplyFile& reply, ReplyRandom& random, ImportTally& tally,
+                  OfflineConfig& config) {
   std::string text;
   if (!ReadReplyText(reply, textBlocks, text)) {
     ReportNotPosted(door, tally, "QWK", AreaTag(door, area),
                     "the packet ends inside it; the rest is not read");
     return Outcome::Stop;
   }
+  const LongFields longFields = TakeLongFieldLines(text);
   ReplyDraft d = Draft(door, header, area, std::move(text));
+  if (longFields.to) d.to = util::Cut(*longFields.to, kNameWidth);
+  if (longFields.subject) d.subject = *longFields.subject;
+  if (IsControlMessage(d.to)) {
+    ApplyControlMessage(config, area, d.subject);
+    return Outcome::Next;
+  }
   const bool internet = !d.to.empty() && d.to[0] == '@';
   if (internet) LogLine(door, "QWK- Internet mail not yet available");
   if (const auto why = WhyNotPosted(door, d)) {
@@ -218,6 +236,21 @@ std::string UnarchiveArguments(const Door& door, const std::string& packet) {
   }
 }
 
+// QWKE's list of area changes, read once: it goes when it was applied.
+void ApplyToDoorFile(Door& door, OfflineConfig& config) {
+  if (!FileExists(door, qwk::kToDoorFile)) return;
+  std::string text;
+  if (ReadReaderFile(door, qwk::kToDoorFile, text)) {
+    config.Apply(ParseToDoorText(text), qwk::kToDoorFile);
+  } else {
+    AreaChangeFile unreadable;
+    unreadable.damaged = true;
+    unreadable.problem = "it cannot be read";
+    config.Apply(unreadable, qwk::kToDoorFile);
+  }
+  EraseFile(door, qwk::kToDoorFile);
+}
+
 void NoMessageFile(Door& door) {
   LogLine(door, "Can't find uploaded message !!");
   PrintLine(door, "No message file in package!!");
@@ -226,7 +259,8 @@ void NoMessageFile(Door& door) {
 
 }  // namespace
 
-bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, ImportTally& tally) {
+bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, ImportTally& tally,
+                       OfflineConfig& config) {
   ReplyFile reply(door, file);
   QwkBlock block;
   reply.Read(block);  // the reader's identification
@@ -255,7 +289,8 @@ bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, Import
                       "its length is damaged; the rest of the packet is not read");
       break;
     }
-    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random, tally) ==
+    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random, tally,
+                  config) ==
         Outcome::Stop)
       break;
   }
@@ -283,19 +318,28 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
       }))
     return;
   unpacked.Keep(messageName);
-  if (!ReplyFileReadable(door, messageName)) return NoMessageFile(door);
+  unpacked.Keep(qwk::kToDoorFile);
+  OfflineConfig config(door);
   SharedFile file;
   file.name = messageName;
-  if (!OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {
+  bool opened = ReplyFileReadable(door, messageName);
+  if (opened && !OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {
     DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + messageName);
+    opened = false;
+  }
+  if (!opened) {
+    // A reader may send area changes alone.
+    ApplyToDoorFile(door, config);
+    config.Show();
     return NoMessageFile(door);
   }
   ImportTally tally;
-  PostReplyMessages(door, file, random, tally);
+  PostReplyMessages(door, file, random, tally, config);
   CloseQuiet(door, file);
+  ApplyToDoorFile(door, config);
   EraseFile(door, replyName);
   EraseFile(door, messageName);
-  ShowImportSummary(door, tally);
+  ShowImportSummary(door, tally, config.Reported());
 }
 
 }  // namespace brim

@@ -10,6 +10,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/open_area.h"
 #include "qwk/qwk_records.h"
+#include "qwk/qwke.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"
@@ -95,14 +96,18 @@ bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, in
   }
 
   ReadQwkText(base, packet.text);
+  // The reader takes whole values from these lines; the fields keep 25.
+  const std::string to = base.ToName(), from = base.FromName(), subject = base.Subject();
+  packet.text.insert(0, LongFieldLines(from, to, subject, qwk::kNameWidth));
+  if (packet.text.size() > qwk::kTextMax) packet.text.resize(qwk::kTextMax);
   QwkHeader h;
   h.isPrivate = message.isPrivate;
   h.number = message.number;
   h.date = base.DateText();
   h.time = base.TimeText();
-  h.to = base.ToName();
-  h.from = base.FromName();
-  h.subject = base.Subject();
+  h.to = to;
+  h.from = from;
+  h.subject = subject;
   h.blocks = QwkBlockCount(packet.text.size());
   h.conference = static_cast<uint16_t>(area);
 

@@ -87,13 +87,15 @@ bool ReportPosting(Door& door, const ReplyDraft& draft, uint16_t commitError,
   return true;
 }
 
-void ShowImportSummary(Door& door, const ImportTally& tally) {
+void ShowImportSummary(Door& door, const ImportTally& tally,
+                       const std::vector<std::string>& areaChanges) {
   const std::string summary = util::IntToStr(tally.posted) +
                               (tally.posted == 1 ? " reply" : " replies") + " posted, " +
                               util::IntToStr(tally.notPosted) + " not posted";
   NewLine(door);
   PrintLine(door, summary);
   LogLine(door, summary);
+  for (const std::string& change : areaChanges) PrintLine(door, change);
   PressAnyKey(door);
 }
 

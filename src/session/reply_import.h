@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/reply_check.h"
 
@@ -67,8 +68,10 @@ bool ReportPosting(Door& door, const ReplyDraft& draft, uint16_t commitError,
                    std::string_view format, std::string_view postedLog, ImportTally& tally);
 
 // At the end of an import: "N replies posted, M not posted" on the screen
-// and in the log, then "Press any key", so that the reports stay readable
-// until the menu is drawn again.
-void ShowImportSummary(Door& door, const ImportTally& tally);
+// and in the log, then the changes the caller's reader made to his areas
+// (as session/offline_config.h reported them), then "Press any key", so
+// that the reports stay readable until the menu is drawn again.
+void ShowImportSummary(Door& door, const ImportTally& tally,
+                       const std::vector<std::string>& areaChanges = {});
 
 }  // namespace brim

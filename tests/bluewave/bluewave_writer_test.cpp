@@ -82,7 +82,7 @@ class BlueWaveWriterTest : public PacketBbs {
   std::unique_ptr<BlueWavePacket> bw;
 };
 
-TEST_F(BlueWaveWriterTest, PackageSizeEndsThePacketAndLaterAreasGetNoIndex) {
+TEST_F(BlueWaveWriterTest, PackageSizeEndsThePacketAndLaterAreasGetEmptyIndexRecords) {
   AddArea("ONE", kPublic, Many(300));
   AddArea("TWO", kPublic, Many(300));
   AddArea("THREE", kPublic, Many(1));
@@ -90,7 +90,11 @@ TEST_F(BlueWaveWriterTest, PackageSizeEndsThePacketAndLaterAreasGetNoIndex) {
   Pack();
 
   const std::vector<BwMix> mix = Mix();
-  ASSERT_EQ(mix.size(), 2u);
+  ASSERT_EQ(mix.size(), 3u);
+  // Still selected, so the reader keeps it; its mail waits for the next packet.
+  EXPECT_EQ(mix[2].area, "3");
+  EXPECT_EQ(mix[2].total, 0);
+  EXPECT_EQ(mix[2].ftiOffset, 500u * 186);
   EXPECT_EQ(mix[0].area, "1");
   EXPECT_EQ(mix[0].total, 300);
   EXPECT_EQ(mix[0].ftiOffset, 0u);
@@ -335,6 +339,32 @@ TEST_F(BlueWaveWriterTest, ListNamesTheChosenBulletins) {
   EXPECT_EQ(BwText(inf, 40, 13), "NEWFILES");
 }
 
+TEST_F(BlueWaveWriterTest, EverySelectedAreaTheCallerMayUseHasAnIndexRecord) {
+  AddArea("NEWS", kPublic, {Msg{}, Msg{}});
+  AddArea("QUIET", kPublic, {});
+  AddArea("STAFF", kPublic, {Msg{}});
+  AddArea("SPARE", kPublic, {Msg{}});
+  areas[2].access = "Sysop";
+  Load();
+  door.user.areas.fill(0);
+  door.user.areas[0] = 2;
+  door.user.areas[1] = 3;  // forbidden, yet in the selection
+  door.user.areas[2] = 1;
+  door.download.ValidBases = {0, 1, 0, 0, 0};  // as the new mail summary marks them
+  using Records = std::vector<std::tuple<std::string, uint16_t, uint32_t>>;
+  auto records = [&] {
+    Records got;
+    for (const BwMix& m : Mix()) got.emplace_back(m.area, m.total, m.ftiOffset);
+    return got;
+  };
+  Pack();
+  EXPECT_EQ(records(), (Records{{"1", 2, 0}, {"2", 0, 2 * 186}}));
+  // A download of one area, selected or not, keeps the selection too; the
+  // records come in area order, as readers match them to the .inf list.
+  Pack(false, 4);
+  EXPECT_EQ(records(), (Records{{"1", 0, 186}, {"2", 0, 186}, {"4", 1, 0}}));
+}
+
 TEST_F(BlueWaveWriterTest, ControlFileListsEveryArea) {
   AddArea("LOCAL", kPrivate | kPublic, {Msg{}});
   AddArea("NETMAIL", kPrivate | kNetmail | kAliases, {});
@@ -344,7 +374,10 @@ TEST_F(BlueWaveWriterTest, ControlFileListsEveryArea) {
   AddArea("UUCP", kPublic | kEchomail, {});
   areas[5].description = std::string(60, 'd');
   Load();
-  door.user.areas.fill(0);  // nothing selected: every area is listed all the same
+  // Every area is listed; only the selected ones are marked so.
+  door.user.areas.fill(0);
+  door.user.areas[0] = 5;
+  door.user.areas[1] = 2;
   door.config.UUCPBASE = "UUCP";
   door.config.MainZone = 1;
   door.config.mainnet = 234;
@@ -372,11 +405,11 @@ TEST_F(BlueWaveWriterTest, ControlFileListsEveryArea) {
   const std::vector<BwInfArea> got = ReadInfAreas(inf);
   ASSERT_EQ(got.size(), 5u);
   const std::vector<std::tuple<std::string, std::string, uint16_t, uint8_t>> want = {
-      {"1", "LOCAL", 0x0021, 0},
+      {"1", "LOCAL", 0x0020, 0},
       {"2", "NETMAIL", 0x0033, 0},
-      {"3", "UUCP", 0x0075, 1},
+      {"3", "UUCP", 0x0074, 1},
       {"5", "ECHO", 0x0869, 0},
-      {"6", "UUCP", 0x0069, 0},
+      {"6", "UUCP", 0x0068, 0},
   };
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);

@@ -115,9 +115,10 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
 
   const std::string packet = board.dir / "inbox/BRIMDEMO.QWK";
   const std::string listing = brim::test::Run("unzip -l " + packet);
-  for (const char* name : {" control.dat\n", " messages.dat\n", " door.id\n", " brimdemo.txt\n"})
+  for (const char* name : {" control.dat\n", " messages.dat\n", " door.id\n", " TOREADER.EXT\n",
+                           " brimdemo.txt\n"})
     EXPECT_NE(listing.find(name), std::string::npos) << name << listing;
-  EXPECT_NE(listing.find("4 files"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("5 files"), std::string::npos) << listing;
 
   const std::vector<QwkMessage> got = ReadQwkMessages(brim::test::Run("unzip -p " + packet + " messages.dat"));
   // Jane's private message to Bob in LOCAL is not this caller's.

@@ -296,7 +296,49 @@ TEST_F(QwkWriterTest, ControlFilesLineByLine) {
             "C:\\BBS\\WELCOME\r\n\r\nGOODBYE\r\n0\r\n");
   EXPECT_EQ(Work("door.id"),
             "DOOR = BRIM\r\nVERSION = 1.00 Beta - OS/2\r\nSYSTEM = Brim Test BBS\r\n"
-            "CONTROLNAME = QWKMAIL\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n");
+            "CONTROLNAME = QWKMAIL\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n"
+            "CONTROLTYPE = RESET\r\n");
+}
+
+TEST_F(QwkWriterTest, ToReaderListsTheAreasTheCallerMayUseAndMarksTheSelectedOnes) {
+  using sample::attr::kAliases;
+  using sample::attr::kEchomail;
+  using sample::attr::kNetmail;
+  using sample::attr::kRealNames;
+  AddArea("BOTH", kPublic | kPrivate | kRealNames, {});
+  AddArea("ALIASES", kPublic | kAliases | kEchomail, {});
+  AddArea("MAIL", kPrivate | kRealNames | kNetmail, {});
+  AddArea("STAFF", kPublic, {});
+  AddArea("SPARE", kPublic | kAliases | kRealNames, {});
+  areas[3].access = "Sysop";
+  Load();
+  door.user.areas.fill(0);
+  door.user.areas[0] = 3;
+  door.user.areas[1] = 1;
+  door.user.areas[2] = 4;  // forbidden, yet in the selection
+  Pack();
+  EXPECT_EQ(Work("TOREADER.EXT"),
+            "ALIAS Joe\r\nAREA 1 aX\r\nAREA 2 OHE\r\nAREA 3 aPN\r\nAREA 5 O\r\n");
+  EXPECT_NE(Work("qwklist").find("door.id\nTOREADER.EXT\n"), std::string::npos);
+}
+
+TEST_F(QwkWriterTest, LongNamesAndSubjectsComeWholeInLinesBeforeTheText) {
+  const std::string name25 = Repeat("n", 25), long30 = "A Name Of Thirty Characters Ab";
+  const std::string subject = "A subject that runs on to fifty-three characters here";
+  AddArea("LONG", kPublic,
+          {Msg{.to = long30, .from = "Short", .subject = subject},
+           Msg{.to = name25, .from = long30, .subject = "Hi"},
+           Msg{.to = name25, .from = name25, .subject = Repeat("s", 25)}});
+  Load();
+  Pack();
+  const std::vector<QwkMessage> got = Messages();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].to, long30.substr(0, 25));
+  EXPECT_EQ(got[0].subject, subject.substr(0, 25));
+  EXPECT_EQ(QwkLines(got[0].text),
+            Line("To: " + long30) + Line("Subject: " + subject) + Line("") + Line("Hello"));
+  EXPECT_EQ(QwkLines(got[1].text), Line("From: " + long30) + Line("") + Line("Hello"));
+  EXPECT_EQ(QwkLines(got[2].text), Line("Hello"));  // 25 characters fit their fields
 }
 
 TEST_F(QwkWriterTest, ListNamesThePacketBulletinsAndAttachedFiles) {
@@ -323,7 +365,8 @@ TEST_F(QwkWriterTest, ListNamesThePacketBulletinsAndAttachedFiles) {
   Pack();
 
   EXPECT_EQ(Messages().size(), 10u);  // the messages go in all the same
-  EXPECT_EQ(Work("qwklist"), "control.dat\nmessages.dat\ndoor.id\n" + (t.dir / "NEWS.TXT") +
+  EXPECT_EQ(Work("qwklist"), "control.dat\nmessages.dat\ndoor.id\nTOREADER.EXT\n" +
+                                 (t.dir / "NEWS.TXT") +
                                  "\n" + (t.dir / "attach/Report.txt") + "\n");
   const std::string log = ActivityLog();
   for (const char* left : {"../secret.txt", "sub/inner.txt", "sub\\inner.txt", "C:secret.txt",

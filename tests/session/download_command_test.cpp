@@ -162,7 +162,8 @@ TEST_F(DownloadTest, BlueWavePacketsAreBuiltArchivedOverTheirListAndSent) {
             "@bluelist\nBRIMTEST.inf\nBRIMTEST.fti\nBRIMTEST.mix\nBRIMTEST.dat\n");
   ReadFti(Work("BRIMTEST.fti"));
   EXPECT_EQ(Work("BRIMTEST.fti").size(), 2u * 186);
-  EXPECT_EQ(Work("BRIMTEST.mix").size(), 14u);
+  // The selected area without new mail has an empty record.
+  EXPECT_EQ(Work("BRIMTEST.mix").size(), 2u * 14);
   EXPECT_EQ(Work("BRIMTEST.inf").size(), 1230u + 2 * 80);
   EXPECT_FALSE(t.dir.Exists("work/messages.dat"));
   EXPECT_EQ(LastRead(1), 2u);

@@ -1,7 +1,8 @@
 // Builds Blue Wave reply control files for tests, by the layouts alone
 // (offsets written out here, not taken from the door): the newer ".upl"
 // (256-byte header, 320-byte records) and the older ".upi" (55-byte
-// header, 184-byte records). Texts are NUL-terminated within their fields.
+// header, 184-byte records), and the reader's area lists ".olc" and
+// ".pdq". Texts are NUL-terminated within their fields.
 #pragma once
 
 #include <algorithm>
@@ -74,6 +75,27 @@ inline std::string UpiRecord(const BwReply& r) {
 inline std::string UpiFile(const std::vector<BwReply>& replies) {
   std::string b(55, '\0');
   for (const BwReply& r : replies) b += UpiRecord(r);
+  return b;
+}
+
+// The reader's area list as MultiMail writes it for format version 3: the
+// global section, then one section per area wanted, CR LF line ends.
+inline std::string OlcFile(const std::vector<std::string>& tags) {
+  std::string text = "[Global Mail Host Configuration]\r\nAreaChanges = ON\r\n\r\n";
+  for (const std::string& tag : tags) text += "[" + tag + "]\r\nScan = ALL\r\n\r\n";
+  return text;
+}
+
+// The older binary form: a 678-byte header with the flags word at 676
+// (0x0004: area changes), then one NUL-padded 21-byte tag per area.
+inline std::string PdqFile(uint16_t flags, const std::vector<std::string>& tags) {
+  std::string b(678, '\0');
+  PutLe(b, 676, flags, 2);
+  for (const std::string& tag : tags) {
+    std::string record(21, '\0');
+    PutText(record, 0, 21, tag);
+    b += record;
+  }
   return b;
 }
 
