@@ -1,9 +1,12 @@
 # Two commands set everything up on a fresh Debian machine:
 #   make demo   runs the door in local mode on the sample BBS
 #   make test   builds and runs every test, normally and under ASan+UBSan
+#   make install  installs into $(DESTDIR)$(PREFIX), /usr/local by default
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build build-asan test test-normal test-asan demo bench clean
+.PHONY: all deps build build-asan test test-normal test-asan demo bench install clean
 
 all: build
 
@@ -28,6 +31,9 @@ test: test-normal test-asan
 
 demo: build
 	@tools/run-demo build
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 bench: build
 	@build/bench/brim_bench

@@ -4,17 +4,16 @@
 // system clock, the terminal console for a local session started with /L,
 // else a headless one, host processes and environment, the caller's port on
 // the drop file's handle), runs the session and returns its exit code.
-#include <unistd.h>
-
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "door/caller_io.h"
 #include "door/serial_port.h"
+#include "door/usage.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
-#include "session/build_info.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
 #include "session/session_flow.h"
@@ -29,12 +28,18 @@ bool LocalSession(const std::vector<std::string>& arguments) {
   return false;
 }
 
-// The identification line belongs to the sysop's console. In a remote
-// session standard output may be the caller's line, so it goes to standard
-// error there, as every other local message does.
-void ShowCompiledBy(bool local) {
-  const std::string line = "Compiled by " + brim::BuildTools() + " on " + brim::BuildDate() + "\n";
-  if (write(local ? STDOUT_FILENO : STDERR_FILENO, line.data(), line.size()) < 0) return;
+// Help and version as a Linux command gives them: on standard output,
+// before anything of a session starts.
+bool AnsweredAtOnce(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    const std::string text = brim::AsksForHelp(a) ? brim::UsageText()
+                             : brim::AsksForVersion(a) ? brim::VersionText()
+                                                       : "";
+    if (text.empty()) continue;
+    std::fputs(text.c_str(), stdout);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,8 +47,8 @@ void ShowCompiledBy(bool local) {
 int main(int argc, char** argv) {
   using namespace brim;
   auto env = platform::MakeHostEnvironment(argc, argv);
+  if (AnsweredAtOnce(env->Arguments())) return 0;
   const bool local = LocalSession(env->Arguments());
-  ShowCompiledBy(local);
   auto console = local ? platform::MakeTerminalConsole() : platform::MakeHeadlessConsole();
   auto fs = platform::MakeHostFileSystem("");
   auto clock = platform::MakeSystemClock();

@@ -6,6 +6,7 @@
 #include "door/caller_io.h"
 #include "door/serial_port.h"
 #include "door/supervision.h"
+#include "door/usage.h"
 #include "platform/program_exit.h"
 #include "session/door_context.h"
 #include "util/strings.h"
@@ -14,8 +15,12 @@ namespace brim {
 namespace {
 
 constexpr size_t kParameterWidth = 35;
-constexpr size_t kDropPathWidth = 32;
 constexpr size_t kNameWidth = 30;
+
+// /P takes a directory of any length; other parameters are cut.
+bool IsDropPath(const std::string& p) {
+  return p.size() >= 2 && (p[0] == '/' || p[0] == '-') && p[1] == 'P';
+}
 
 void ApplyParameter(CallerInfo& caller, Door& door, const std::string& p) {
   if (p.size() < 2 || (p[0] != '/' && p[0] != '-')) return;
@@ -29,8 +34,8 @@ void ApplyParameter(CallerInfo& caller, Door& door, const std::string& p) {
     case 'N':
       caller.node = static_cast<uint8_t>(util::StrToInt(rest));
       break;
-    case 'P':
-      caller.dropPath = util::Cut(rest, kDropPathWidth);
+    case 'P':  // a Linux node directory of any length
+      caller.dropPath = rest;
       break;
     case 'S':
       caller.securityLevel = util::StrToInt(rest);
@@ -70,29 +75,19 @@ void ParseCommandLine(Door& door) {
   caller.localMode = false;
   caller.node = 1;
   for (const std::string& argument : door.os.env.Arguments()) {
-    ApplyParameter(caller, door, util::Cut(util::UpperCase(argument), kParameterWidth));
+    if (AsksForHelp(argument)) ShowCommandLineHelp(door);
+    const std::string upper = util::UpperCase(argument);
+    ApplyParameter(caller, door, IsDropPath(upper) ? upper : util::Cut(upper, kParameterWidth));
     if (caller.node == 0) caller.node = 1;
   }
   if (caller.dropPath.empty() || caller.dropPath.back() != '\\') caller.dropPath += '\\';
 }
 
 void ShowCommandLineHelp(Door& door) {
-  const std::string program = door.os.env.ProgramPath();
-  LocalMessage(door, "\r\n");
-  LocalMessage(door, "|08[|11c|03ommand |11l|03ine |11h|03elp|08]\r\n\r\n");
-  LocalMessage(door, " |07usage: |11" + program +
-                         " |03[|08{|11-/|08}|03][|11command|03][|11paramaters|03]\r\n\r\n");
-  LocalMessage(door, " |07note: both \"/\" and \"-\" will work as the command line prefix\r\n\r\n");
-  LocalMessage(door,
-               "|07 Parameters:\r\n"
-               "\r\n"
-               "   /L               : local mode (no modem i/o)\r\n"
-               "   /N<node #>       : load node <node #>\r\n"
-               "   /P<path>         : specify drop file path\r\n"
-               "   /S               : specify user security level\r\n"
-               "   /Z               : specify user real name\r\n"
-               "   /?               : this help screen\r\n"
-               "\r\n");
+  LocalMessage(door, "\r\n|08[|11c|03ommand |11l|03ine |11h|03elp|08]\r\n\r\n|07");
+  std::string usage;
+  for (char c : UsageText()) usage += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  LocalMessage(door, usage + "\r\n");
   EndProgram(0);
 }
 
@@ -107,7 +102,13 @@ void LocalLogin(Door& door) {
   caller.phone = "(000)000-0000";
   caller.birthDate = "01/01/80";
   caller.localMode = true;
-  if (caller.realName.empty() || caller.securityLevel == 0) ShowCommandLineHelp(door);
+  if (!caller.realName.empty() && caller.securityLevel != 0) return;
+  std::string missing;
+  if (caller.realName.empty()) missing += " /Z<real_name> (the sysop's name)";
+  if (caller.realName.empty() && caller.securityLevel == 0) missing += " and";
+  if (caller.securityLevel == 0) missing += " /S<level> (a security level other than 0)";
+  LocalMessage(door, "|12A local session (/L) needs" + missing + ".\r\n");
+  ShowCommandLineHelp(door);
 }
 
 void InitPort(Door& door, int32_t rate, uint8_t dataBits, char parity, uint8_t stopBits) {

@@ -3,8 +3,8 @@
 // Both are filled once by initdoor and read for the rest of the run; only
 // the session flow changes a few names afterwards.
 //
-// Drop files: dropType 3 reads DOOR.SYS, 2 reads DORINFOn.DEF, any other
-// value none. A missing drop file ends the program with exit code 4 and a
+// Drop files: dropType 4 reads DOOR32.SYS, 3 DOOR.SYS, 2 DORINFOn.DEF, any
+// other value none. A missing drop file ends the program with exit code 4 and a
 // port that cannot be used with 5; /? ends it with 0 after the help screen.
 #pragma once
 
@@ -27,6 +27,8 @@ struct CallerInfo {
   uint8_t node = 1;
   uint8_t comPort = 0;
   uint32_t portHandle = 0;
+  bool telnet = false;  // the connection speaks telnet (DOOR32.SYS type 2)
+  uint8_t emulation = 1;  // DOOR32.SYS: 0 ASCII, else ANSI; output is ANSI either way
   int32_t baudRate = 0;
   int32_t lockedRate = 0;
   bool localLogin = false;
@@ -34,6 +36,10 @@ struct CallerInfo {
   std::string dropPath;  // always ends in "\"
   uint8_t dropType = 0;
 };
+
+namespace droptype {
+inline constexpr uint8_t kDorinfo = 2, kDoorSys = 3, kDoor32Sys = 4;
+}
 
 struct RuntimeSettings {
   std::string doorName = "Generic Door";

@@ -1,4 +1,4 @@
-// Reading DOOR.SYS and DORINFOn.DEF into CallerInfo.
+// Reading DOOR.SYS, DORINFOn.DEF and DOOR32.SYS into CallerInfo.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -175,12 +175,55 @@ void ReadDorinfo(Door& door) {
   ReportLocalMode(door, name, missing);
 }
 
+// The drop file of Linux BBSes: the connection is a descriptor the BBS
+// leaves open, a serial line or a telnet socket.
+void ReadDoor32Sys(Door& door) {
+  CallerInfo& c = door.caller;
+  const std::string name = c.dropPath + "DOOR32.SYS";
+  if (!FileExists(door, name)) DropFileMissing(door, name);
+  platform::FileHandle file = OpenTextShared(door, name);
+  LineReader reader(door, file);
+  std::string line, realName;
+  int missing = 0;
+  for (int n = 1; n <= 11; ++n) {
+    if (!reader.Next(line) && missing == 0) missing = n;
+    switch (n) {
+      case 1:
+        c.localMode = Num(line) == 0;
+        c.telnet = Num(line) == 2;
+        break;
+      case 2:
+        c.portHandle = static_cast<uint32_t>(Num(line));
+        c.comPort = c.localMode ? 0 : static_cast<uint8_t>(c.portHandle);
+        break;
+      case 3: c.baudRate = c.lockedRate = Num(line); break;
+      case 5: c.userRecord = static_cast<uint16_t>(Num(line)); break;
+      case 6: realName = util::Cut(line, 30); break;
+      case 7: c.userName = util::Cut(line.empty() ? realName : line, 30); break;
+      case 8: c.securityLevel = Num(line); break;
+      case 9: c.timeLimit = TimeLimit(line); break;
+      case 10: c.emulation = Num(line) == 0 ? 0 : 1; break;
+      case 11:  // a missing node keeps /N, as no node is 0
+        if (static_cast<uint8_t>(Num(line)) != 0) c.node = static_cast<uint8_t>(Num(line));
+        break;
+      default: break;  // 4: the BBS's name, which its parameter file gives
+    }
+  }
+  // /Z, when given, names the caller as with the other drop files.
+  if (c.realName.empty()) c.realName = util::UpperCase(realName);
+  CheckRead(door, reader, name);
+  door.os.fs.Close(file);
+  ReportLocalMode(door, name, missing);
+}
+
 }  // namespace
 
 void ReadDropFile(Door& door, uint8_t dropType) {
-  if (dropType == 3)
+  if (dropType == droptype::kDoor32Sys)
+    ReadDoor32Sys(door);
+  else if (dropType == droptype::kDoorSys)
     ReadDoorSys(door);
-  else if (dropType == 2)
+  else if (dropType == droptype::kDorinfo)
     ReadDorinfo(door);
 }
 

@@ -13,7 +13,11 @@ constexpr int kDiscardPerStep = 4096;
 }
 
 bool PortInit(Door& door) {
-  if (!door.port) door.port = door.os.openPort(door.caller.portHandle);
+  if (door.port) return true;
+  auto port = door.os.openPort(door.caller.portHandle);
+  if (port && door.caller.telnet) port = platform::MakeTelnetPort(std::move(port));
+  if (port && door.config.Utf8Output) port = platform::MakeUtf8Port(std::move(port));
+  door.port = std::move(port);
   return door.port != nullptr;
 }
 

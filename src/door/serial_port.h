@@ -14,7 +14,9 @@ class Clock;
 class Port;
 }  // namespace platform
 
-// Opens door.port on caller.portHandle; false when the handle is not open.
+// Opens door.port on caller.portHandle, speaking telnet on a telnet
+// connection and sending UTF-8 when the configuration asks; false when the
+// handle is not open.
 bool PortInit(Door& door);
 // The line arrives set up by the BBS: these apply nothing.
 void PortSetLine(Door& door, uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);

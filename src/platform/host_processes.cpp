@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/process.h"
+#include "platform/telnet_relay.h"
 
 namespace brim::platform {
 namespace {
@@ -55,6 +57,11 @@ constexpr long kWatchIntervalNs = 25'000'000;
   Fail(reportFd);
 }
 
+void CloseBoth(int fds[2]) {
+  for (int i = 0; i < 2; ++i)
+    if (fds[i] >= 0) close(fds[i]);
+}
+
 // Until the program ends, or keepRunning says to stop it. Either way the
 // rest of its process group is killed while the ended program is still
 // unreaped, so that the group's number cannot have been handed on. True
@@ -87,19 +94,30 @@ class HostProcesses : public Processes {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
+    // The program's end of the relay, when there is one.
+    int relay[2] = {-1, -1};
+    ProgramRun child = run;
+    if (run.telnetFd >= 0) {
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, relay) != 0) return result;
+      child.stdinFd = child.stdoutFd = relay[1];
+    }
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return result;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+      CloseBoth(relay);
+      return result;
+    }
     pid_t pid = fork();
     if (pid < 0) {
-      close(report[0]);
-      close(report[1]);
+      CloseBoth(report);
+      CloseBoth(relay);
       return result;
     }
     if (pid == 0) {
       close(report[0]);
-      StartChild(run, argv.data(), report[1]);
+      StartChild(child, argv.data(), report[1]);
     }
     close(report[1]);
+    if (relay[1] >= 0) close(relay[1]);
     // Also here, so that the group exists before the first kill.
     if (run.keepRunning) setpgid(pid, pid);
     int childErr = 0;
@@ -110,9 +128,14 @@ class HostProcesses : public Processes {
 
     if (run.keepRunning && n <= 0) result.stopped = Watch(pid, run.keepRunning);
     int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    pid_t waited = pid;
+    if (relay[0] >= 0 && n == 0) {
+      status = RelayTelnetUntilExit(run.telnetFd, relay[0], pid);
+    } else {
+      while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+      }
     }
+    if (relay[0] >= 0) close(relay[0]);
     if (n > 0) return result;  // the program never ran
     result.started = true;
     if (waited == pid && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

@@ -26,9 +26,18 @@ class Port {
   // Clears DTR on a terminal device; shuts a socket down. True when dropped.
   virtual bool DropDtr() = 0;
   virtual int fd() const = 0;
+  // The connection speaks telnet: a program handed fd() needs a relay.
+  virtual bool telnet() const { return false; }
 };
 
 // A port over an inherited descriptor; the door never closes it.
 std::unique_ptr<Port> MakeFdPort(int fd);
+// Telnet framing over `line`: 0xFF goes out doubled, telnet commands and
+// the NUL or LF after a CR never come in as bytes.
+std::unique_ptr<Port> MakeTelnetPort(std::unique_ptr<Port> line);
+// Code page 437 text as UTF-8 to `line`, for callers on UTF-8 terminals:
+// bytes 128-255 become their glyphs; ASCII and control bytes are unchanged.
+// Input is not translated.
+std::unique_ptr<Port> MakeUtf8Port(std::unique_ptr<Port> line);
 
 }  // namespace brim::platform

@@ -21,6 +21,10 @@ struct ProgramRun {
   int stdinFd = -1;
   int stdoutFd = -1;
   int stderrFd = -1;
+  // A telnet connection to relay (telnet_relay.h): when set, the program's
+  // standard input and output are a socket pair the door relays to it, and
+  // stdinFd and stdoutFd are not used.
+  int telnetFd = -1;
   // For programs that write what outside input tells them to (unarchivers):
   // no file the program or anything it starts writes may grow beyond this
   // many bytes, and none dumps core (0: no limit).

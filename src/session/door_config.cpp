@@ -132,6 +132,7 @@ void ReadConfiguration(Door& door) {
   c.CheckKeys = r.OnlyIf("general", "CheckKeys", "FALSE", "TRUE");
   ReadProtocol(r, c);
   c.Desqview = util::UpperCase(ini.ReadString("general", "Desqview", "FALSE")) == "TRUE";
+  c.Utf8Output = util::UpperCase(ini.ReadString("general", "Utf8Output", "FALSE")) == "TRUE";
   c.drives = ReadDrives(ini);
   door.os.fs.SetDrives(c.drives);
 }

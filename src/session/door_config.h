@@ -49,6 +49,8 @@ struct DoorConfig {
   std::string zsend, zrec, xsend, xrec, ysend, yrec, Protodriver;
   // [general]
   bool Desqview = false;
+  // Text to the caller as UTF-8 instead of code page 437 (TRUE in any case).
+  bool Utf8Output = false;
   // [drives]: drive letter to host directory.
   std::map<char, std::string> drives;
 };

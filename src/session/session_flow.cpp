@@ -69,6 +69,8 @@ void StartUp(Door& door) {
     door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
     OpenDebugTrace(door);
   }
+  // The build's identification stays out of the BBS's log.
+  DebugLine(door, "Compiled by " + BuildTools() + " on " + BuildDate());
   DebugLine(door, std::string("BRIM for ") + "OS/2" + " V" + kDoorVersion + " compiled " +
                       BuildTools() + " on " + BuildDate());
   DebugLine(door, "--------");

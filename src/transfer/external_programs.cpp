@@ -46,8 +46,13 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
   run.program = program;
   run.arguments = std::string(arguments);
   const int port = door.port ? door.port->fd() : -1;
-  run.stdinFd = port;
-  run.stdoutFd = port;
+  // The driver speaks no telnet: on a telnet connection the door relays.
+  if (door.port && door.port->telnet()) {
+    run.telnetFd = port;
+  } else {
+    run.stdinFd = port;
+    run.stdoutFd = port;
+  }
   const platform::ProgramResult result = Run(door, std::move(run));
   // The caller's program goes on sending for a moment after the driver has
   // ended (the last acknowledgements, cancel bursts); read as keys, those

@@ -8,7 +8,8 @@
 // input and write to the debug trace when it is on, else to /dev/null, so
 // that nothing of theirs reaches the caller; the transfer driver gets the
 // caller's connection as standard input and output (its messages go where
-// an archiver's do).
+// an archiver's do), or on a telnet connection a socket pair that the door
+// relays to it.
 #pragma once
 
 #include <string>

@@ -49,7 +49,7 @@ struct DropDoor {
 };
 
 TEST(CommandLine, Parameters) {
-  const std::string longPath(40, 'x');
+  const std::string longPath = "/srv/bbs/nodes/" + std::string(200, 'x');  // any length
   const struct {
     std::vector<std::string> args;
     std::string dropPath, realName;
@@ -59,7 +59,7 @@ TEST(CommandLine, Parameters) {
       {{}, "\\", "", 1, 0, false},
       {{"/pc:\\bbs"}, "C:\\BBS\\", "", 1, 0, false},
       {{"-PC:\\BBS\\"}, "C:\\BBS\\", "", 1, 0, false},
-      {{"/P" + longPath}, std::string(32, 'X') + "\\", "", 1, 0, false},
+      {{"/P" + longPath}, "/SRV/BBS/NODES/" + std::string(200, 'X') + "\\", "", 1, 0, false},
       {{"/N0"}, "\\", "", 1, 0, false},
       {{"/N"}, "\\", "", 1, 0, false},
       {{"/N300"}, "\\", "", 44, 0, false},
@@ -83,15 +83,20 @@ TEST(CommandLine, Parameters) {
 }
 
 TEST(CommandLine, HelpScreenEndsWithCodeZero) {
-  TestDoor t({"/N2", "-?"});
-  EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(t.door); }), 0);
-  const std::string& text = t.console.messages;
-  EXPECT_EQ(text.substr(0, 22), "\n[command line help]\n\n");
-  EXPECT_NE(text.find(" usage: /usr/local/bin/brim [{-/}][command][paramaters]\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("   /?               : this help screen\n\n"), std::string::npos);
-  EXPECT_EQ(t.door.screen.RowText(2).substr(0, 19), "[command line help]");
-  EXPECT_EQ(t.door.screen.At(2, 2).attr & 0x0F, 11);
+  for (const char* help : {"-?", "/?", "-h", "--help"}) {
+    TestDoor t({"/N2", help});
+    EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(t.door); }), 0) << help;
+    const std::string& text = t.console.messages;
+    EXPECT_EQ(text.substr(0, 22), "\n[command line help]\n\n") << help;
+    EXPECT_NE(text.find("usage: brim [/L] [/N<node>] [/P<path>] [/S<level>] [/Z<real_name>]\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(text.find("  /?, -h, --help  this help\n"), std::string::npos) << help;
+    EXPECT_EQ(t.door.screen.RowText(2).substr(0, 19), "[command line help]");
+    EXPECT_EQ(t.door.screen.At(2, 2).attr & 0x0F, 11);
+  }
+  TestDoor notHelp({"-H", "--HELP", "/h"});  // door switches, not the Linux spellings
+  EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(notHelp.door); }), -1);
 }
 
 TEST(LocalLogin, SysopAtTheKeyboard) {
@@ -109,11 +114,22 @@ TEST(LocalLogin, SysopAtTheKeyboard) {
   EXPECT_EQ(t.door.screen.WindowBottom(), 23);
 }
 
-TEST(LocalLogin, WithoutNameOrLevelShowsHelp) {
-  for (auto args : {std::vector<std::string>{"/L", "/S100"}, {"/L", "/ZSYSOP"}, {"/L", "/S0", "/ZX"}}) {
+TEST(LocalLogin, WithoutNameOrLevelSaysWhatIsMissing) {
+  const std::string name = "/Z<real_name> (the sysop's name)";
+  const std::string level = "/S<level> (a security level other than 0)";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"/L", "/S100"}, name},
+      {{"/L", "/ZSYSOP"}, level},
+      {{"/L", "/S0", "/ZX"}, level},
+      {{"/L"}, name + " and " + level},
+  };
+  for (const auto& [args, missing] : cases) {
     TestDoor t(args);
     EXPECT_EQ(ExitCodeOf([&] { initdoor(t.door); }), 0);
-    EXPECT_NE(t.console.messages.find("[command line help]"), std::string::npos);
+    const std::string& text = t.console.messages;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "A local session (/L) needs " + missing + ".")
+        << args.size();
+    EXPECT_NE(text.find("[command line help]"), std::string::npos);
   }
 }
 

@@ -94,12 +94,22 @@ class LocalSession {
   const TempDir& dir_;
 };
 
-// The door started by the BBS in `dir` for a remote caller: the caller's
-// socket is its descriptor 1, its standard error goes to dir/stderr.
-// `path`, when given, is its PATH.
+// How the BBS starts the door: which binary, on which descriptor the
+// caller's socket lies (its standard output by default, as DOOR.SYS COM1:
+// says; any other descriptor leaves standard output to the log), and the
+// arguments.
+struct CallSetup {
+  std::string binary = BRIM_BINARY;
+  int lineFd = 1;
+  std::vector<std::string> args = {"-P."};
+};
+
+// The door started by the BBS in `dir` for a remote caller on a socket
+// pair; its standard error goes to dir/stderr. `path`, when given, is its
+// PATH.
 class RemoteCall {
  public:
-  explicit RemoteCall(const TempDir& dir, const std::string& path = "") {
+  explicit RemoteCall(const TempDir& dir, const std::string& path = "", const CallSetup& setup = {}) {
     int fds[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     pid_ = fork();
@@ -110,9 +120,16 @@ class RemoteCall {
       const int null = open("/dev/null", O_RDONLY);
       const int log = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(null, 0);
-      dup2(fds[0], 1);
+      dup2(log, 1);
       dup2(log, 2);
-      execl(BRIM_BINARY, BRIM_BINARY, "-P.", static_cast<char*>(nullptr));
+      if (fds[0] != setup.lineFd) {
+        dup2(fds[0], setup.lineFd);
+        close(fds[0]);
+      }
+      std::vector<char*> argv{const_cast<char*>(setup.binary.c_str())};
+      for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(setup.binary.c_str(), argv.data());
       _exit(121);
     }
     close(fds[0]);
@@ -139,6 +156,8 @@ class RemoteCall {
   }
   // Everything the caller has received.
   const std::string& Seen() const { return seen_; }
+  // The caller's end of the line.
+  int lineFd() const { return fd_; }
   void Send(const std::string& keys) {
     ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }

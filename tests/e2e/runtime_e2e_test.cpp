@@ -64,10 +64,9 @@ TEST(Runtime, MissingDropFile) {
   dir.Write("ini.os2", "[general]\r\nDropType=3\r\n");
   RemoteCall call(dir);
   EXPECT_EQ(call.ExitCode(), 4);
-  // After the build's identification line.
-  const std::string err = dir.Read("stderr");
-  EXPECT_EQ(err.substr(0, 12), "Compiled by ");
-  EXPECT_EQ(err.substr(err.find('\n') + 1), "unable to find .\\DOOR.SYS\n");
+  // The BBS's log gets the message alone: the build's identification
+  // belongs to the debug trace.
+  EXPECT_EQ(dir.Read("stderr"), "unable to find .\\DOOR.SYS\n");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <thread>
+
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
@@ -134,6 +137,77 @@ TEST_F(ProcessesTest, DoorFilesAreNotInherited) {
   ASSERT_EQ(fs->Create("held.dat", kModeReadWrite, f), fserr::kOk);
   const std::string probe = Script("probe", "test -e /proc/self/fd/$1 && echo open || echo closed");
   EXPECT_EQ(Output({probe, std::to_string(f.fd()), dir.path()}), "closed\n");
+}
+
+// --- the relay of a telnet connection to a driver that speaks none ------
+
+std::string Doubled(const std::string& data) {
+  std::string out;
+  for (char c : data) {
+    out += c;
+    if (c == '\xFF') out += c;
+  }
+  return out;
+}
+
+TEST_F(ProcessesTest, TelnetRelayUnescapesAndEscapes) {
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+  // The caller's client: option negotiations, a NOP and a subnegotiation
+  // around the data 1, 0xFF, CR, NUL (binary mode keeps CR NUL).
+  const std::string sent("\xFF\xFD\x01" "1\xFF\xFF\xFF\xF1\r\0\xFF\xFA\x1F\x00\x50\xFF\xF0", 17);
+  ASSERT_EQ(write(line[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  ProgramRun run{Script("driver", "head -c 4 > got.bin; printf 'A\\377B'"), "", dir.path()};
+  run.telnetFd = line[0];
+  const ProgramResult r = processes->Run(run);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(dir.Read("got.bin"), std::string("1\xFF\r\0", 4));
+  char buf[16];
+  const ssize_t n = recv(line[1], buf, sizeof buf, MSG_DONTWAIT);
+  EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), "A\xFF\xFF" "B");
+  close(line[0]);
+  close(line[1]);
+}
+
+TEST_F(ProcessesTest, TelnetRelayCarriesMuchBinaryBothWaysAndEndsWithTheCaller) {
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+  std::string data(300000, '\xFF');
+  std::mt19937 random(7);
+  for (size_t i = 0; i < data.size(); i += 3) data[i] = static_cast<char>(random());
+  // The caller sends everything and hangs up its sending side; the driver
+  // echoes until its input ends.
+  std::thread sender([&] {
+    const std::string wire = Doubled(data);
+    size_t done = 0;
+    while (done < wire.size()) {
+      const ssize_t n = write(line[1], wire.data() + done, wire.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    shutdown(line[1], SHUT_WR);
+  });
+  std::string received;
+  std::thread receiver([&] {
+    char buf[8192];
+    const std::string want = Doubled(data);
+    while (received.size() < want.size()) {
+      const ssize_t n = read(line[1], buf, sizeof buf);
+      if (n <= 0) break;
+      received.append(buf, size_t(n));
+    }
+  });
+  ProgramRun run{Script("echoer", "exec cat"), "", dir.path()};
+  run.telnetFd = line[0];
+  const ProgramResult r = processes->Run(run);
+  shutdown(line[0], SHUT_RDWR);  // a receiver still waiting gives up
+  sender.join();
+  receiver.join();
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(received == Doubled(data)) << received.size() << " of " << Doubled(data).size();
+  close(line[0]);
+  close(line[1]);
 }
 
 TEST_F(ProcessesTest, AFileSizeLimitCutsEveryFileTheProgramAndItsChildrenWrite) {

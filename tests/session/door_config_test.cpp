@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/test_door.h"
@@ -182,6 +184,9 @@ TEST_F(DoorConfigTest, EachFlagHasItsOwnRule) {
       {"general", "CheckKeys", "true", &DoorConfig::CheckKeys, false},
       {"general", "Desqview", "TrUe", &DoorConfig::Desqview, true},
       {"general", "Desqview", "TRUE ", &DoorConfig::Desqview, false},
+      {"general", "Utf8Output", nullptr, &DoorConfig::Utf8Output, false},
+      {"general", "Utf8Output", "true", &DoorConfig::Utf8Output, true},
+      {"general", "Utf8Output", "YES", &DoorConfig::Utf8Output, false},
       {"mail", "noconfig", nullptr, &DoorConfig::noconfig, true},
       {"mail", "noconfig", "true", &DoorConfig::noconfig, false},
       {"mail", "netcrash", "FALSE", &DoorConfig::netcrash, false},
@@ -206,6 +211,33 @@ TEST_F(DoorConfigTest, EachFlagHasItsOwnRule) {
     if (c.value) ini += std::string(c.key) + "=" + c.value + "\r\n";
     EXPECT_EQ(Read(ini).*c.flag, c.want) << c.key << "=" << (c.value ? c.value : "(absent)");
   }
+}
+
+// The commented example that `make install` puts into share/brim: its notes
+// are no keys, and every key it shows is read as it says.
+TEST_F(DoorConfigTest, TheInstalledExampleReadsAsItSays) {
+  std::ifstream file(std::string(BRIM_SOURCE_DIR) + "/doc/ini.os2", std::ios::binary);
+  const std::string example((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(example.empty());
+  const DoorConfig& c = Read(example);
+  EXPECT_EQ(c.PrmPath, "/srv/bbs/max.prm");
+  EXPECT_EQ(c.LastUserPath, "/srv/bbs");
+  EXPECT_EQ(c.DropType, 4);
+  EXPECT_EQ(c.SysSec, 100);
+  EXPECT_EQ(c.WorkDirectory, "/srv/brim/work");
+  EXPECT_EQ(c.Welcome, "");  // shown commented out
+  EXPECT_TRUE(c.setlastread);
+  EXPECT_FALSE(c.Utf8Output);
+  EXPECT_FALSE(c.Debug);
+  EXPECT_EQ(c.zipcompress, "7zz");
+  EXPECT_EQ(c.zipadd, "a -tzip");
+  EXPECT_EQ(c.lhacompress, "brim-lha");
+  EXPECT_EQ(c.Protodriver, "brim-xfer");
+  EXPECT_EQ(c.zsend, "sz");
+  EXPECT_EQ(c.xrec, "rx MYBBS.REP");
+  EXPECT_FALSE(c.netcrash);
+  EXPECT_TRUE(c.noconfig);
+  EXPECT_EQ(c.drives.at('C'), "/srv/bbs");
 }
 
 TEST_F(DoorConfigTest, ValueConversions) {
