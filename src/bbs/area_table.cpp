@@ -84,7 +84,8 @@ void RecordEchoToss(Door& door, int n) {
   if (fs.OpenAppend(log, f) != platform::fserr::kOk &&
       fs.Create(log, platform::kModeReadWrite, f) != platform::fserr::kOk)
     return;
-  const std::string line = AreaTag(door, n) + "\r\n";
+  // Linux tossers read a CR as part of the tag: lines end in LF alone.
+  const std::string line = AreaTag(door, n) + "\n";
   fs.Write(f, line.data(), line.size());
   fs.Close(f);
 }

@@ -100,8 +100,9 @@ std::string AreaAccess(const Door& door, int n);
 std::string AreaOrigin(const Door& door, int n);
 std::string AreaBarricade(const Door& door, int n);
 
-// Appends a line holding the area's tag to the echo toss log, creating the
-// log when it cannot be opened for appending. Write failures are ignored.
+// Appends a line holding the area's tag, ended by LF, to the echo toss log,
+// creating the log when it cannot be opened for appending. Write failures
+// are ignored.
 void RecordEchoToss(Door& door, int n);
 
 }  // namespace brim

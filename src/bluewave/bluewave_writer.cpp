@@ -171,7 +171,8 @@ void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area) {
   const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
     if (!WriteBlueWaveMessage(door, packet, m)) return false;
     ++packet.areaTotal;
-    if (m.personal) ++packet.areaPersonal;
+    // The reader's personal list: all mail to the caller, private or not.
+    if (m.toCaller) ++packet.areaPersonal;
     return true;
   });
   if (end == WalkEnd::Limit) {

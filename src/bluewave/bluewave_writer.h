@@ -38,7 +38,7 @@ struct BlueWavePacket {
   uint32_t mixPosition = 0;  // where the next area record starts
   bool writeFailed = false;
   uint16_t areaTotal = 0;     // messages packed from the current area
-  uint16_t areaPersonal = 0;  // personal ones among them
+  uint16_t areaPersonal = 0;  // those addressed to the caller
   std::string text;           // one message's text
   std::vector<MixRecord> mixRecords;  // as written to ".mix"
 };

@@ -186,7 +186,8 @@ void GotoXY(Door& door, int column, int row) {
 }
 
 void ClearScreen(Door& door) {
-  if (Remote(door)) SendRemote(door, "\x1b[2J");
+  // ANSI-BBS terminals home the cursor on ESC[2J, xterm-style ones do not.
+  if (Remote(door)) SendRemote(door, "\x1b[2J\x1b[H");
   door.screen.ClearWindow();
 }
 

@@ -23,6 +23,14 @@ std::string ActivityLogName(const Door& door) {
   return door.config.LogPath + door.config.LogFile + util::IntToStr(door.caller.node) + ".LOG";
 }
 
+// Entries written while the work directory is current would be wiped with
+// it by the next session: the log is the start directory's, which every
+// node shares. Before the start directory is known, that is the current one.
+std::string ErrorLogName(const Door& door) {
+  const std::string& dir = door.session.startDir;
+  return dir.empty() ? "ERROR.LOG" : dir + "\\ERROR.LOG";
+}
+
 std::string LogRule() {
   return std::string("\xF9-") + util::RepeatChar('\xC4', 74) + "-\xF9";
 }
@@ -69,16 +77,17 @@ void LogLine(Door& door, std::string_view text) {
 
 void ErrorLog(Door& door, std::string_view message, uint16_t level, bool fatal) {
   auto& fs = door.os.fs;
+  const std::string name = ErrorLogName(door);
   platform::FileHandle f;
-  if (fs.Open("ERROR.LOG", platform::kModeRead, f) != platform::fserr::kOk) {
-    if (fs.Create("ERROR.LOG", platform::kModeReadWrite, f) == platform::fserr::kOk) {
+  if (fs.Open(name, platform::kModeRead, f) != platform::fserr::kOk) {
+    if (fs.Create(name, platform::kModeReadWrite, f) == platform::fserr::kOk) {
       WriteText(door, f, util::RepeatChar('\xC4', 79) + kCrLf + " Error Log" + kCrLf +
                              util::RepeatChar('\xC4', 9) + "\xC2" + util::RepeatChar('\xC4', 69) +
                              kCrLf);
     }
   }
   if (f.IsOpen()) fs.Close(f);
-  if (fs.OpenAppend("ERROR.LOG", f) == platform::fserr::kOk) {
+  if (fs.OpenAppend(name, f) == platform::fserr::kOk) {
     std::string entry = "Date: " + util::DateString(door.os.clock.Now(), '-') + kCrLf +
                         "Error Node: " + util::IntToStr(door.caller.node) + kCrLf +
                         std::string(message) + kCrLf;

@@ -15,7 +15,8 @@ struct Door;
 // header first. Never fails visibly (but see AppendTextShared).
 void LogLine(Door& door, std::string_view text);
 
-// Appends an entry to ERROR.LOG in the current directory; a fatal entry ends
+// Appends an entry to ERROR.LOG in the door's start directory (the current
+// directory before the start directory is known); a fatal entry ends
 // the program with `level` after showing the message on the local screen.
 void ErrorLog(Door& door, std::string_view message, uint16_t level, bool fatal);
 

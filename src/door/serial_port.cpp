@@ -1,11 +1,15 @@
 #include "door/serial_port.h"
 
+#include "platform/clock.h"
 #include "platform/port.h"
 #include "session/door_context.h"
 
 namespace brim {
 namespace {
 constexpr int kSendAttempts = 10;
+constexpr uint32_t kDiscardStepMs = 10;
+// Bytes read per step at most, so that a flood cannot hold the door here.
+constexpr int kDiscardPerStep = 4096;
 }
 
 bool PortInit(Door& door) {
@@ -39,6 +43,16 @@ uint8_t PortReadChar(Door& door) {
   if (!PortCharReady(door)) return 0;
   uint8_t b = 0;
   return door.port->ReadByte(b) ? b : 0;
+}
+
+void PortDiscardInput(platform::Port& port, platform::Clock& clock, uint32_t ms) {
+  for (uint32_t waited = 0;; waited += kDiscardStepMs) {
+    uint8_t b = 0;
+    for (int n = 0; n < kDiscardPerStep && port.ByteWaiting() && port.ReadByte(b); ++n) {
+    }
+    if (waited >= ms) return;
+    clock.SleepMs(kDiscardStepMs);
+  }
 }
 
 bool PortCarrier(Door& door) { return door.port && door.port->Carrier(); }

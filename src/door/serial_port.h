@@ -9,6 +9,10 @@
 namespace brim {
 
 struct Door;
+namespace platform {
+class Clock;
+class Port;
+}  // namespace platform
 
 // Opens door.port on caller.portHandle, speaking telnet on a telnet
 // connection and sending UTF-8 when the configuration asks; false when the
@@ -26,6 +30,9 @@ bool PortCharReady(Door& door);
 // The next received byte, or 0 when none waits (a received NUL looks the
 // same).
 uint8_t PortReadChar(Door& door);
+// Reads and drops everything the caller sends for `ms` milliseconds of the
+// clock, what waits already included.
+void PortDiscardInput(platform::Port& port, platform::Clock& clock, uint32_t ms);
 bool PortCarrier(Door& door);
 // True if DTR is off (a socket is shut down) afterwards.
 bool PortDropDtr(Door& door);

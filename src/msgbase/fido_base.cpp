@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kWindowSize = 4000;
 constexpr size_t kMaxDirectory = 110;
 constexpr uint16_t kMaxLineWidth = 254;
+constexpr int32_t kFirstNewNumber = 2;
 
 // Header offsets.
 constexpr uint32_t kFrom = 0, kTo = 36, kSubject = 72, kDateField = 144, kTimeInField = 155;
@@ -425,7 +426,9 @@ uint16_t FidoBase::CommitMessage() {
   }
   // The rename refuses to replace a file, so a number another process took
   // since the last rescan is skipped rather than overwritten.
-  int32_t n = numbers_.Highest() + 1;
+  // Tossers keep their high-water mark in 1.msg and never export it: a new
+  // message takes 2 at least.
+  int32_t n = std::max(numbers_.Highest() + 1, kFirstNewNumber);
   uint16_t err = 0;
   while (true) {
     if (n > FidoNumberMap::kHighestNumber) {

@@ -8,8 +8,10 @@
 // the next free number; the rename never replaces a file, so a message
 // another process wrote in the meantime is never overwritten. New files are
 // named "n.msg" in lower case; existing ones are found in any letter case.
-// Numbers run from 1 to 31999: a commit that would need 32000 stores
-// nothing and fails with kNoNumberLeft.
+// Numbers run from 1 to 31999; a new message takes the highest + 1, and 2
+// at least, since tossers treat 1.msg as their high-water mark and never
+// export it. A commit that would need 32000 stores nothing and fails with
+// kNoNumberLeft.
 //
 // Files damaged by other programs are read as far as they go: a file
 // shorter than a header has an empty text, and nothing is written back on

@@ -36,9 +36,15 @@ void ShowProgress(Door& door, PackProgress& p, bool force) {
 
 }  // namespace
 
+// A caller without an alias has an empty one, which names no one.
 bool AddressedToCaller(const Door& door, std::string_view toName) {
   const std::string to = util::Cut(toName, kToNameCompared);
-  return util::EqualsIgnoreCase(to, door.user.name) || util::EqualsIgnoreCase(to, door.user.alias);
+  return !to.empty() &&
+         (util::EqualsIgnoreCase(to, door.user.name) || util::EqualsIgnoreCase(to, door.user.alias));
+}
+
+bool MayReceivePrivate(const Door& door, std::string_view toName, std::string_view fromName) {
+  return AddressedToCaller(door, toName) || AddressedToCaller(door, fromName) || IsSysop(door);
 }
 
 TakeRule::TakeRule(const Door& door, int area)
@@ -46,15 +52,29 @@ TakeRule::TakeRule(const Door& door, int area)
       admitsOthers_(AreaAllowsPublic(door, area) || AreaPacksAll(door, area)) {}
 
 bool TakeRule::Take(const Door& door, MessageBase& base) {
-  personal_ = false;
-  if (admitsPrivate_ && base.TestPrivate()) {
-    personal_ = AddressedToCaller(door, base.ToName());
-    take_ = personal_ || IsSysop(door);
+  const std::string to = base.ToName();
+  decided_.isPrivate = base.TestPrivate();
+  decided_.toCaller = AddressedToCaller(door, to);
+  decided_.personal = false;
+  if (decided_.isPrivate) {
+    // Someone else's private mail goes to no other caller, whatever the
+    // area admits; the message after it is decided afresh.
+    if (!MayReceivePrivate(door, to, base.FromName())) return take_ = false;
+    if (admitsPrivate_) {
+      decided_.personal = decided_.toCaller;
+      take_ = true;
+    }
   }
-  // A message that is not private keeps the decision made for the one
-  // before it when that one was taken.
+  // Otherwise the message keeps the decision made for the one before it
+  // when that one was taken.
   if (!take_) take_ = admitsOthers_;
   return take_;
+}
+
+WalkedMessage TakeRule::Decided(int32_t number) const {
+  WalkedMessage m = decided_;
+  m.number = number;
+  return m;
 }
 
 bool LimitReached(const Door& door, const PacketWalk& walk) {
@@ -89,7 +109,7 @@ WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
     ++walk.examined;
     base.ReadHeader();
     const int32_t number = base.MessageNumber();
-    if (rule.Take(door, base) && pack(WalkedMessage{number, rule.Personal()})) {
+    if (rule.Take(door, base) && pack(rule.Decided(number))) {
       walk.areaPacked = true;
       walk.lastPacked = number;
       ++progress.inArea;

@@ -44,33 +44,42 @@ struct PacketWalk {
   std::vector<MovedLastRead> moved;
 };
 
-// ToName, cut to 50, equals the caller's name or alias (ASCII case ignored).
+// ToName, cut to 50, equals the caller's name or alias (ASCII case ignored);
+// an empty name is no one's.
 bool AddressedToCaller(const Door& door, std::string_view toName);
 
+// Who may receive a message flagged private, in any area and either packet
+// format: its addressee or its sender (name or alias, ASCII case ignored,
+// names cut to 50), or the sysop.
+bool MayReceivePrivate(const Door& door, std::string_view toName, std::string_view fromName);
+
+// What the walk knows of a message it hands to a writer.
+struct WalkedMessage {
+  int32_t number = 0;
+  bool isPrivate = false;  // flagged private in the base
+  bool toCaller = false;   // addressed to the caller's name or alias
+  bool personal = false;   // private, addressed to the caller, in an area
+                           // that admits private mail
+};
+
 // Which messages of one area are taken, in reading order. A private message
-// in an area that admits private mail is taken when it is addressed to the
-// caller or the caller is the sysop. Every message is taken when the area
-// admits public mail or packs all; a message that is not such a private one
-// also when the message before it in the area was taken.
+// is never taken for a caller who may not receive it (MayReceivePrivate);
+// one the caller may receive is taken in an area that admits private mail.
+// Every other message is taken when the area admits public mail or packs
+// all, or when the message before it in the area was taken.
 class TakeRule {
  public:
   TakeRule(const Door& door, int area);
   // Decides for the current message of `base` (its header read).
   bool Take(const Door& door, MessageBase& base);
-  // The last message decided was private, in an area that admits private
-  // mail, and addressed to the caller.
-  bool Personal() const { return personal_; }
+  // The last message decided, as the writers see it.
+  WalkedMessage Decided(int32_t number) const;
 
  private:
   bool admitsPrivate_;
   bool admitsOthers_;
   bool take_ = false;
-  bool personal_ = false;
-};
-
-struct WalkedMessage {
-  int32_t number = 0;
-  bool personal = false;
+  WalkedMessage decided_;
 };
 
 bool LimitReached(const Door& door, const PacketWalk& walk);

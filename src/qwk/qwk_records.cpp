@@ -34,7 +34,7 @@ QwkBlock QwkBannerBlock() {
 
 QwkBlock EncodeQwkHeader(const QwkHeader& h) {
   QwkBlock b = BlankBlock();
-  b[qwk::kStatus] = h.toCaller ? '*' : ' ';
+  b[qwk::kStatus] = h.isPrivate ? '*' : ' ';
   PutText(b, qwk::kNumber, qwk::kNumberWidth, util::IntToStr(h.number));
   PutText(b, qwk::kDate, qwk::kDateWidth, h.date);
   PutText(b, qwk::kTime, qwk::kTimeWidth, h.time);
@@ -61,7 +61,8 @@ void ReadQwkText(MessageBase& base, std::string& text) {
     // Once the text is used up the reader gives one empty line more; it
     // stands for nothing in the message.
     if (line.empty() && base.TextEnded()) break;
-    if (line.find("SEEN-BY") != std::string::npos) break;
+    // The control lines start here; a line that only mentions them is text.
+    if (line.starts_with("SEEN-BY:")) break;
     text += line;
     text.push_back(static_cast<char>(qwk::kLineEnd));
   }

@@ -35,7 +35,7 @@ inline constexpr size_t kConference = 123;
 using QwkBlock = std::array<uint8_t, qwk::kBlockSize>;
 
 struct QwkHeader {
-  bool toCaller = false;
+  bool isPrivate = false;  // status "*"; readers take it for private mail
   int32_t number = 0;
   std::string date, time;  // MM-DD-YY, HH:MM (longer texts are cut)
   std::string to, from, subject;
@@ -57,7 +57,7 @@ uint32_t QwkBlockCount(size_t textLength);
 
 // The packed text of the current message of `base` (RewindText first): its
 // lines as ReadLine(78) gives them, each followed by 0xE3, ending before the
-// first line that holds "SEEN-BY", and cut at 20,000 bytes.
+// first line that begins with "SEEN-BY:", and cut at 20,000 bytes.
 void ReadQwkText(MessageBase& base, std::string& text);
 
 }  // namespace brim

@@ -63,7 +63,7 @@ void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
 
 void PackArea(Door& door, QwkPacket& packet, int area) {
   const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
-    return PackMessage(door, packet, m.number, area);
+    return PackMessage(door, packet, m, area);
   });
   if (end == WalkEnd::Limit) {
     NewLine(door);
@@ -72,11 +72,11 @@ void PackArea(Door& door, QwkPacket& packet, int area) {
   }
 }
 
-bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
+bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, int area) {
   MessageBase& base = *door.open.currentBase;
-  const std::string to = base.ToName();
-  const bool toCaller = AddressedToCaller(door, to);
-  if (!((AreaAllowsPrivate(door, area) && toCaller) || AreaAllowsPublic(door, area))) return false;
+  // The walk took private mail only for a caller who may receive it.
+  const bool forCaller = message.toCaller || message.isPrivate;
+  if (!((AreaAllowsPrivate(door, area) && forCaller) || AreaAllowsPublic(door, area))) return false;
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {
@@ -86,12 +86,12 @@ bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area) {
 
   ReadQwkText(base, packet.text);
   // The reader takes whole values from these lines; the fields keep 25.
-  const std::string from = base.FromName(), subject = base.Subject();
+  const std::string to = base.ToName(), from = base.FromName(), subject = base.Subject();
   packet.text.insert(0, LongFieldLines(from, to, subject, qwk::kNameWidth));
   if (packet.text.size() > qwk::kTextMax) packet.text.resize(qwk::kTextMax);
   QwkHeader h;
-  h.toCaller = toCaller;
-  h.number = number;
+  h.isPrivate = message.isPrivate;
+  h.number = message.number;
   h.date = base.DateText();
   h.time = base.TimeText();
   h.to = to;

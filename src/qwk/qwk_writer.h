@@ -50,7 +50,7 @@ void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area);
 void PackArea(Door& door, QwkPacket& packet, int area);
 // Writes the current message of the open area; true when it went into the
 // packet.
-bool PackMessage(Door& door, QwkPacket& packet, int32_t number, int area);
+bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, int area);
 // Writes "control.dat" and "door.id".
 void WriteControlFiles(Door& door, const QwkPacket& packet);
 

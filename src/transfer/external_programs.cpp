@@ -1,11 +1,15 @@
 #include "transfer/external_programs.h"
 
 #include "door/caller_io.h"
+#include "door/serial_port.h"
 #include "platform/work_tree.h"
 #include "session/door_context.h"
 
 namespace brim {
 namespace {
+
+// How long after the transfer driver ends the caller's input is dropped.
+constexpr uint32_t kTransferTailMs = 1000;
 
 // Where a program's messages go: the debug trace when it is on; -1 is
 // /dev/null. Never the caller's connection.
@@ -49,7 +53,12 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
     run.stdinFd = port;
     run.stdoutFd = port;
   }
-  return Run(door, std::move(run));
+  const platform::ProgramResult result = Run(door, std::move(run));
+  // The caller's program goes on sending for a moment after the driver has
+  // ended (the last acknowledgements, cancel bursts); read as keys, those
+  // bytes would redraw menus and start commands.
+  if (door.port) PortDiscardInput(*door.port, door.os.clock, kTransferTailMs);
+  return result;
 }
 
 bool RunUnarchiver(Door& door, std::string_view arguments) {

@@ -24,7 +24,8 @@ struct Door;
 // An archiver or unarchiver run; started == false when it could not be run.
 platform::ProgramResult RunArchiverProgram(Door& door, const std::string& program,
                                            std::string_view arguments);
-// The transfer driver, on the caller's connection.
+// The transfer driver, on the caller's connection. What the caller sends
+// in the second after it ends is read and dropped: the tail of the transfer.
 platform::ProgramResult RunTransferDriver(Door& door, const std::string& program,
                                           std::string_view arguments);
 // The caller's unarchiver (door.transfer.unarchiverProgram) over a reply

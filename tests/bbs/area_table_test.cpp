@@ -371,7 +371,7 @@ TEST_F(AreaTableTest, EchoTossAppendsOneLinePerCall) {
   RecordEchoToss(t.door, 1);
   RecordEchoToss(t.door, 2);
   RecordEchoToss(t.door, 3);  // no such area
-  EXPECT_EQ(t.dir.Read("echotoss.log"), "SECOND\r\nFIRST\r\nSECOND\r\n");
+  EXPECT_EQ(t.dir.Read("echotoss.log"), "SECOND\nFIRST\nSECOND\n");
 
   t.door.params.echoTossLog255 = t.dir / "no/such/dir/echotoss.log";
   RecordEchoToss(t.door, 1);  // cannot be created: nothing happens

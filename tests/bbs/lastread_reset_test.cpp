@@ -40,14 +40,14 @@ TEST_F(LastReadReset, SquishAnswersCountMessagesNotNumbers) {
 }
 
 TEST_F(LastReadReset, FidoAnswersAreFileNumbers) {
-  // Files 1, 2 and 5.
+  // Files 2, 5 and 6 (new messages are numbered from 2).
   sample::SampleArea a = NewArea(1, true);
   LoadSampleAreas(t, {a});
   Post(a, 5, {3, 4});
   const struct {
     std::string answer;
     int32_t lastRead;
-  } cases[] = {{"3", 77}, {"2", 2}, {"", 5}, {"5", 77}};
+  } cases[] = {{"3", 77}, {"2", 2}, {"", 6}, {"5", 77}};
   for (const auto& c : cases) {
     SetLastRead(1, 77);
     Run("1\r" + c.answer + "\r Q");

@@ -154,7 +154,7 @@ TEST_F(BlueWaveReplyTest, TagsMatchWhateverTheirCaseAndBlanks) {
   EXPECT_TRUE(Logged("Error  converting  Board  number -1"));
   EXPECT_TRUE(Logged("! B/W ERROR: Couldn't match NOWHERE"));
   EXPECT_TRUE(Logged("! B/W ERROR: Couldn't match "));  // an empty tag is no division marker
-  EXPECT_EQ(Tossed(), "ONE\r\nTwo_Mixed\r\nTwo_Mixed\r\n");
+  EXPECT_EQ(Tossed(), "ONE\nTwo_Mixed\nTwo_Mixed\n");
 }
 
 TEST_F(BlueWaveReplyTest, ALocalAreaGetsTearAndOriginButNoControlLines) {
@@ -173,7 +173,7 @@ TEST_F(BlueWaveReplyTest, ALocalAreaGetsTearAndOriginButNoControlLines) {
   EXPECT_EQ(local[1].text, "Hello\r\rBye\r--- Reader 2.0\r" + kOrigin + "\r");
   ASSERT_EQ(Posted(2).size(), 1u);
   EXPECT_EQ(Posted(2)[0].text, "Hello\r\rBye\r" + kTear + " * Origin: Test BBS (1:234/5)\r\r");
-  EXPECT_EQ(Tossed(), "LOCAL\r\nPLAIN\r\nLOCAL\r\n");
+  EXPECT_EQ(Tossed(), "LOCAL\nPLAIN\nLOCAL\n");
 }
 
 TEST_F(BlueWaveReplyTest, EchomailGetsControlLinesAndBothAddressesWhenTheyDiffer) {
@@ -235,7 +235,7 @@ TEST_F(BlueWaveReplyTest, AReplyLinksToTheMessageItAnswersAndIsPostedOnce) {
   EXPECT_EQ(Posted(1).size(), 2u);
   EXPECT_TRUE(Shown("Not posted on ECHO: already posted"));
   EXPECT_TRUE(Shown("0 replies posted, 2 not posted"));
-  EXPECT_EQ(Tossed(), "ECHO\r\n");
+  EXPECT_EQ(Tossed(), "ECHO\n");
 }
 
 TEST_F(BlueWaveReplyTest, TwoRepliesOfOneSecondGetDifferentIdentifiers) {
@@ -283,7 +283,7 @@ TEST_F(BlueWaveReplyTest, TheFromNameFollowsTheAreaAndTheCaller) {
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].from, cases[i].from);
   }
-  EXPECT_EQ(Tossed(), "A1\r\nA2\r\nA3\r\nA4\r\n");
+  EXPECT_EQ(Tossed(), "A1\nA2\nA3\nA4\n");
 }
 
 TEST_F(BlueWaveReplyTest, NetmailAttributesAndDestinationApplyInNetmailAreas) {
@@ -408,7 +408,7 @@ TEST_F(BlueWaveReplyTest, OnlyABareFileInTheWorkDirectoryIsRead) {
     EXPECT_TRUE(HasIdentifiers(posted[i].text, "1:234/5", kTear + kOrigin + "\r"));
     EXPECT_TRUE(Logged("BW UPLOAD " + names[i].substr(0, 13) + " *** missing ***"));
   }
-  EXPECT_EQ(Tossed().size(), std::size(names) * 6);
+  EXPECT_EQ(Tossed().size(), std::size(names) * 5);
 }
 
 TEST_F(BlueWaveReplyTest, AnAreaTheCallerMayNotUseIsSkipped) {
@@ -420,7 +420,7 @@ TEST_F(BlueWaveReplyTest, AnAreaTheCallerMayNotUseIsSkipped) {
   EXPECT_TRUE(Posted(2).empty());
   EXPECT_EQ(Posted(1).size(), 1u);
   EXPECT_FALSE(Shown("Posted on STAFF"));
-  EXPECT_EQ(Tossed(), "OPEN\r\n");
+  EXPECT_EQ(Tossed(), "OPEN\n");
 }
 
 TEST_F(BlueWaveReplyTest, AReplyTheBaseRefusesIsNotReportedAsPosted) {

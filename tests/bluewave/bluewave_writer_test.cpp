@@ -126,17 +126,20 @@ TEST_F(BlueWaveWriterTest, WhoseMailIsPackedAndWhichIsPersonal) {
   const Msg toBob{.to = "Bob", .isPrivate = true, .subject = "bobs"};
   const Msg publicToJoe{.to = "Joe Caller", .subject = "open to me"};
   const Msg publicToAll{.to = "All", .subject = "open"};
+  // Only the caller's own private mail is flagged personal; the area's
+  // personal count is all mail addressed to the caller.
   const std::vector<Case> cases = {
-      // Public areas take others' private mail too; only the caller's own
-      // private mail is personal, and a public message after it is not.
+      // Public areas take all but others' private mail; a public message
+      // after a personal one is not personal.
       {"public", kPrivate | kPublic, {toBob, toJoe, publicToAll, toAlias, publicToJoe},
-       {"bobs", "*mine", "open", "*alias", "open to me"}, 2, 5},
+       {"*mine", "open", "*alias", "open to me"}, 3, 5},
       // Only private mail for the caller; a public message goes along only
       // right after a packed one.
       {"private", kPrivate, {publicToAll, toJoe, publicToJoe, toBob, publicToAll, toAlias},
-       {"*mine", "open to me", "*alias"}, 2, 6},
-      // Private flags mean nothing where private mail is not allowed.
-      {"public only", kPublic, {toJoe, publicToAll}, {"mine", "open"}, 0, 2},
+       {"*mine", "open to me", "*alias"}, 3, 6},
+      // Where private mail is not allowed nothing is flagged personal, but
+      // private mail still goes to its addressee alone.
+      {"public only", kPublic, {toJoe, toBob, publicToAll}, {"mine", "open"}, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +155,41 @@ TEST_F(BlueWaveWriterTest, WhoseMailIsPackedAndWhichIsPersonal) {
     EXPECT_EQ(Mix()[0].total, c.packed.size());
     EXPECT_EQ(Mix()[0].personal, c.personal);
     EXPECT_EQ(LastRead(1), c.lastRead);
+  }
+}
+
+// A second caller's packet holds none of the first caller's private mail;
+// the addressee's, the sender's and the sysop's do.
+TEST_F(BlueWaveWriterTest, PrivateMailOnlyForItsAddresseeItsSenderAndTheSysop) {
+  const Msg janeToJoe{.to = "JOE CALLER", .isPrivate = true, .from = "jane", .subject = "private"};
+  const Msg open{.to = "joe", .subject = "open"};
+  struct Caller {
+    const char* name;
+    const char* alias;
+    int16_t level;
+    std::vector<std::string> packed;  // subjects, "*" for personal
+    uint16_t personal;                // the .mix count
+  };
+  const std::vector<Caller> callers = {
+      {"Joe Caller", "Joe", 10, {"*private", "open"}, 2},
+      {"Jane Caller", "Jane", 10, {"private", "open"}, 0},
+      {"Bob Reader", "", 10, {"open"}, 0},
+      {"Sy Sop", "", 255, {"private", "open"}, 0},
+  };
+  AddArea("BOTH", kPrivate | kPublic, {janeToJoe, open});
+  for (const Caller& c : callers) {
+    SCOPED_TRACE(c.name);
+    Load();
+    door.config.setlastread = false;
+    door.user.name = c.name;
+    door.user.alias = c.alias;
+    door.caller.securityLevel = c.level;
+    Pack();
+    std::vector<std::string> packed;
+    for (const BwFti& h : Headers()) packed.push_back(((h.flags & 0x0001) ? "*" : "") + h.subject);
+    EXPECT_EQ(packed, c.packed);
+    ASSERT_EQ(Mix().size(), 1u);
+    EXPECT_EQ(Mix()[0].personal, c.personal);
   }
 }
 
@@ -264,13 +302,13 @@ TEST_F(BlueWaveWriterTest, APersonalAttachGoesIntoTheListAndIsMarkedReceived) {
   door.params.attachPath = t.dir / "attach";
   Pack();
 
+  // Bob's private message is not packed for Joe at all.
   const std::vector<BwFti> h = Headers();
-  ASSERT_EQ(h.size(), 5u);
+  ASSERT_EQ(h.size(), 4u);
   EXPECT_EQ(h[0].flags, 0x0011);
   EXPECT_EQ(h[1].flags, 0);
-  EXPECT_EQ(h[2].flags, 0);
+  EXPECT_EQ(h[2].flags, 0x0011);
   EXPECT_EQ(h[3].flags, 0x0011);
-  EXPECT_EQ(h[4].flags, 0x0011);
   EXPECT_EQ(Work("bluelist"), "BRIMTEST.inf\nBRIMTEST.fti\nBRIMTEST.mix\nBRIMTEST.dat\n" +
                                   (t.dir / "attach/Report.txt") + "\n");
   EXPECT_TRUE(Reopen(1, 1)->TestReceived());

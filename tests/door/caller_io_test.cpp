@@ -100,7 +100,7 @@ TEST_F(CallerIo, CursorSequences) {
   SaveCursor(door);
   RestoreCursor(door);
   Beep(door);
-  EXPECT_EQ(caller.Receive(), "\x1b[K\x1b[2J\x1b[s\x1b[u\a");
+  EXPECT_EQ(caller.Receive(), "\x1b[K\x1b[2J\x1b[H\x1b[s\x1b[u\a");
   SendRemote(door, std::string("a\0b", 3));
   EXPECT_EQ(caller.Receive(), "ab");
 }

@@ -67,5 +67,18 @@ TEST(ErrorLog, ExistingFileGetsNoHeader) {
   EXPECT_EQ(caller.Receive(), "");
 }
 
+// The next session empties the work directory: entries made while it is
+// current go to the start directory's log all the same.
+TEST(ErrorLog, IsTheStartDirectorysWhateverDirectoryIsCurrent) {
+  TestDoor t;
+  t.door.session.startDir = t.fs->CurrentDir();
+  t.dir.MakeDir("work.1");
+  ASSERT_EQ(t.fs->ChangeDir("work.1"), 0);
+  t.dir.Write("ERROR.LOG", "old\r\n");
+  ErrorLog(t.door, "Could not post", 255, false);
+  EXPECT_EQ(t.dir.Read("ERROR.LOG"), "old\r\nDate: 03-05-00\r\nError Node: 1\r\nCould not post\r\n");
+  EXPECT_FALSE(t.dir.Exists("work.1/ERROR.LOG"));
+}
+
 }  // namespace
 }  // namespace brim::test

@@ -89,8 +89,9 @@ TEST(BlueWaveDownload, RemoteCallerReceivesThePacketWithZmodem) {
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
-  // rz may take the menu's first bytes with the end of the transfer, so the
-  // Q goes ahead without waiting for the prompt.
+  // The menu comes back after the tail of the transfer has been dropped,
+  // so rz, gone by then, cannot take its first bytes.
+  ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
   EXPECT_NE(board.dir.Read("Brim1.LOG").find("% Result of transfer:OK"), std::string::npos);
@@ -127,6 +128,8 @@ TEST(BlueWaveDownload, RemoteCallerReceivesThePacketWithZmodem) {
                                               "6 SYSOP_ONLY"}));
 
   const std::vector<BwFti> got = ReadFti(member("BRIMDEMO.fti"));
+  // Jane's private message to Bob in LOCAL is not this caller's.
+  for (const BwFti& h : got) EXPECT_NE(h.subject, "Not for you");
   const std::string dat = member("BRIMDEMO.dat");
   const std::vector<Expected> want = ExpectedPacket(board.bbs, {1, 2, 4, 5, 6});
   ASSERT_EQ(got.size(), want.size());
@@ -148,11 +151,11 @@ TEST(BlueWaveDownload, RemoteCallerReceivesThePacketWithZmodem) {
   for (const BwMix& m : ReadMix(member("BRIMDEMO.mix")))
     index.push_back(m.area + ":" + std::to_string(m.total) + "/" + std::to_string(m.personal) + "@" +
                     std::to_string(m.ftiOffset / 186));
-  EXPECT_EQ(index, (std::vector<std::string>{"1:4/1@0", "2:2/2@4", "4:2/0@6", "5:2/1@8", "6:1/0@10"}));
+  EXPECT_EQ(index, (std::vector<std::string>{"1:3/1@0", "2:2/2@3", "4:2/0@5", "5:2/1@7", "6:1/0@9"}));
 
   // Every area moved on to its last packed message (area 1's fifth message
-  // is deleted).
-  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 2, 1}));
+  // is deleted; the Fido area's messages are 2.msg and 3.msg).
+  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 3, 1}));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(BlueWaveUpload, RemoteCallerSendsRepliesWithZmodem) {
   EXPECT_EQ(fido[2].text, "In a file of its own.\r--- BRIM  1.00 Beta - OS/2\r"
                           " * Origin: Brim Sample BBS (0:0/0)\r\r");
 
-  EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\r\nNETMAIL\r\nLOCAL\r\nFIDO_LOCAL\r\n");
+  EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\nNETMAIL\nLOCAL\nFIDO_LOCAL\n");
   const std::string log = board.dir.Read("Brim1.LOG");
   for (const char* line : {"% Uploaded BRIMDEMO.new\r\n", "% Posted message on FIDO_LOCAL\r\n",
                            "% ! B/W ERROR: Couldn't match NOWHERE\r\n"})

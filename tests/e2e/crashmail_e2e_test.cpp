@@ -40,7 +40,8 @@ sample::SampleMessage Received(std::string from, std::string to, std::string sub
 }
 
 // A Fido echomail area and a Fido netmail area, each already holding what
-// the tosser brought in (a tosser never exports 1.msg).
+// the tosser brought in: 2.msg and 3.msg (1.msg is a tosser's high-water
+// mark, never a message).
 void AddFidoMail(sample::SampleBbs& bbs) {
   const std::string msg = bbs.root + "/bbs/msg";
   sample::SampleArea echo;
@@ -82,8 +83,8 @@ QwkReply MultiMailReply(int conference, std::string to, std::string subject, std
 std::string MultiMailPacket() {
   std::string file = QwkReplyFile({});
   const std::pair<char, QwkReply> replies[] = {
-      {' ', MultiMailReply(kEchoConference, "Echo Writer", "Re: Tossers", "2", "Crashmail, here.")},
-      {'*', MultiMailReply(kNetConference, "Far Away", "Re: Question", "2", "An answer.")},
+      {' ', MultiMailReply(kEchoConference, "Echo Writer", "Re: Tossers", "3", "Crashmail, here.")},
+      {'*', MultiMailReply(kNetConference, "Far Away", "Re: Question", "3", "An answer.")},
       {'*', MultiMailReply(1, "Jane Caller", "Between us", "2", "Private, please.")},
       // Netmail without the message it answers has no address.
       {'*', MultiMailReply(2, "Someone", "Lost", "", "Where to?")},

@@ -39,6 +39,8 @@ void Download(RemoteCall& call, const std::string& inbox) {
   ASSERT_TRUE(call.Expect("Automatic LOGOFF after download (y/N) ?"));
   call.Send("N");
   EXPECT_EQ(call.RunOnLine(inbox, {"rz", "-y"}), 0);
+  // Keys sent as the transfer ends are dropped: the menu comes first.
+  ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen();
 }
 
 void Upload(RemoteCall& call, const std::string& outbox) {

@@ -51,6 +51,8 @@ void Download(RemoteCall& call, SampleBoard& board, const std::string& format) {
   call.Send("N");
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
+  // Keys sent as the transfer ends are dropped: the menu comes first.
+  ASSERT_TRUE(call.Expect("Command: ")) << call.Seen();
 }
 
 std::string Only(const std::string& dir) {
@@ -107,7 +109,7 @@ TEST(OfflineConfig, QwkControlMessagesAndLongFieldsEndToEnd) {
     EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
   }
   EXPECT_EQ(RecordedAreas(board), (std::vector<int>{4, 5}));
-  EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\r\n");  // control messages are no mail
+  EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\n");  // control messages are no mail
 
   RemoteCall call(board.dir, board.Path());
   ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();

@@ -19,7 +19,7 @@ namespace {
 
 // The lines a QWK reader shows, by the packet's rules: line feeds and soft
 // returns carry nothing, lines wrap at 78 after their last blank, and the
-// text ends before its first SEEN-BY line.
+// text ends before the first line that begins with "SEEN-BY:".
 std::string PackedText(const std::string& stored) {
   const std::string clean = ReaderText(stored);
   std::vector<std::string> lines;
@@ -31,7 +31,7 @@ std::string PackedText(const std::string& stored) {
   }
   std::string out;
   for (std::string rest : lines) {
-    if (rest.find("SEEN-BY") != std::string::npos) break;
+    if (rest.starts_with("SEEN-BY:")) break;
     while (rest.size() >= 78) {
       const size_t blank = rest.substr(0, 78).find_last_of(' ');
       const size_t take = blank == std::string::npos ? 78 : blank + 1;
@@ -61,13 +61,13 @@ struct Expected {
 };
 
 // The header and lines of every message the caller may take, in packing
-// order; mail to the caller is marked.
+// order; private mail is marked.
 std::vector<Expected> ExpectedPacket(const sample::SampleBbs& bbs, const std::vector<int>& slots) {
   std::vector<Expected> out;
   for (const TakenMessage& t : MessagesForTheCaller(bbs, slots)) {
     const sample::SampleMessage& m = *t.message;
     Expected e;
-    e.header.status = t.toCaller ? '*' : ' ';
+    e.header.status = m.isPrivate ? '*' : ' ';
     e.header.number = Field(std::to_string(t.number), 7);
     e.header.date = m.date;
     e.header.time = m.time;
@@ -107,8 +107,9 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
   AskForTheMail(call);
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
-  // rz may take the menu's first bytes with the end of the transfer, so the
-  // Q goes ahead without waiting for the prompt.
+  // The menu comes back after the tail of the transfer has been dropped,
+  // so rz, gone by then, cannot take its first bytes.
+  ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen();
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
 
@@ -120,6 +121,8 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
   EXPECT_NE(listing.find("5 files"), std::string::npos) << listing;
 
   const std::vector<QwkMessage> got = ReadQwkMessages(brim::test::Run("unzip -p " + packet + " messages.dat"));
+  // Jane's private message to Bob in LOCAL is not this caller's.
+  for (const QwkMessage& m : got) EXPECT_EQ(m.subject.find("Not for you"), std::string::npos);
   const std::vector<Expected> want = ExpectedPacket(board.bbs, {1, 2, 4, 5, 6});
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -143,8 +146,8 @@ TEST(QwkDownload, RemoteCallerReceivesTheMailWithZmodem) {
       << control;
 
   // Every area moved on to its last packed message (area 1's fifth message
-  // is deleted).
-  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 2, 1}));
+  // is deleted; the Fido area's messages are 2.msg and 3.msg).
+  EXPECT_EQ(board.LastReads(), (std::vector<uint32_t>{4, 2, 2, 3, 1}));
 }
 
 TEST(QwkDownload, CallerWhoCancelsKeepsTheNewMail) {

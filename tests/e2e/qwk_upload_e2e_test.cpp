@@ -74,7 +74,7 @@ TEST(QwkUpload, RemoteCallerSendsRepliesWithZmodem) {
   EXPECT_EQ(locals.back().subject, "Hello");
   EXPECT_EQ(locals.back().text, "Hello, local callers.\r\r");
 
-  EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\r\nLOCAL\r\n");
+  EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\nLOCAL\n");
   const std::string log = board.dir.Read("Brim1.LOG");
   EXPECT_NE(log.find("% Uploaded BRIMDEMO.new\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("% Cleaning work directory\r\n"), std::string::npos);

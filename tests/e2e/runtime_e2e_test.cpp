@@ -43,7 +43,7 @@ TEST(Runtime, RemoteSessionOnDescriptorOne) {
   Board board;
   RemoteCall call(board.dir);
   // The main menu: a cleared screen, then the screen file.
-  const std::string expected = "\x1b[2J\x1b[1;33mWelcome \x1b[0;37mto the test board\r\n";
+  const std::string expected = "\x1b[2J\x1b[H\x1b[1;33mWelcome \x1b[0;37mto the test board\r\n";
   call.Expect("board\r\n");
   EXPECT_EQ(call.Seen().substr(0, expected.size()), expected);
   call.Send("q");

@@ -100,18 +100,21 @@ struct TakenMessage {
 };
 
 // Every message the caller may take from the areas `slots`, in packing
-// order: all of a public area, and in a private one only the private mail
-// to the caller.
+// order: all of a public area but other callers' private mail, and in a
+// private one only the private mail to the caller. (The caller's level is
+// below the door's sysop level.)
 inline std::vector<TakenMessage> MessagesForTheCaller(const sample::SampleBbs& bbs,
                                                       const std::vector<int>& slots) {
   std::vector<TakenMessage> out;
   for (int n : slots) {
     const sample::SampleArea& a = bbs.areas[static_cast<size_t>(n) - 1];
-    uint16_t number = 0;
+    // A Fido area's first message is 2.msg: tossers keep 1.msg to themselves.
+    uint16_t number = a.baseType == 1 ? 1 : 0;
     for (const sample::SampleMessage& m : a.messages) {
       ++number;
       if (m.deleted) continue;
       const bool toCaller = SameName(m.to, kSampleCaller);
+      if (m.isPrivate && !toCaller && !SameName(m.from, kSampleCaller)) continue;
       if (!(a.attributes & sample::attr::kPublic) && !(m.isPrivate && toCaller)) continue;
       out.push_back({n, &a, number, &m, toCaller});
     }

@@ -296,8 +296,8 @@ TEST_F(FidoBaseTest, CommitWritesEveryFieldAtItsOffset) {
   base->AppendText("Line two");
   base->AppendChar(0x0D);
   ASSERT_EQ(base->CommitMessage(), 0);
-  EXPECT_EQ(base->MessageNumber(), 1);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"1.msg"}));
+  EXPECT_EQ(base->MessageNumber(), 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"2.msg"}));
 
   std::string want = MsgFile()
                          .At(0, "Joe Caller")
@@ -314,7 +314,33 @@ TEST_F(FidoBaseTest, CommitWritesEveryFieldAtItsOffset) {
                          .U16(186, 0x0101)
                          .Text("Line one\rLine two\r\0"s)
                          .bytes;
-  EXPECT_EQ(Get("1.msg"), want);
+  EXPECT_EQ(Get("2.msg"), want);
+}
+
+// Tossers keep their high-water mark in 1.msg and never export it: a new
+// message takes the number after the highest, and 2 at least.
+TEST_F(FidoBaseTest, NewMessagesAreNumberedFromTwo) {
+  struct Case {
+    std::vector<std::string> existing;
+    std::string added;
+  };
+  const Case cases[] = {
+      {{}, "2.msg"},
+      {{"1.MSG"}, "2.msg"},
+      {{"2.msg"}, "3.msg"},
+      {{"1.msg", "9.MSG"}, "10.msg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.added);
+    std::filesystem::remove_all(t.dir / "area");
+    t.dir.MakeDir("area");
+    for (const std::string& name : c.existing) Put(name, MsgFile().bytes);
+    auto base = Open();
+    ASSERT_EQ(Post(*base, "new\r"), 0);
+    EXPECT_EQ(base->MessageNumber(), std::stoi(c.added));
+    EXPECT_TRUE(Has(c.added));
+    EXPECT_EQ(Names().size(), c.existing.size() + 1);
+  }
 }
 
 TEST_F(FidoBaseTest, NetmailGetsItsControlLinesOnce) {
@@ -368,7 +394,7 @@ TEST_F(FidoBaseTest, ControlLineAfterTextStartsOnALineOfItsOwn) {
   base->AppendText("Text without a return");
   base->SetDestAddress({2, 250, 100, 7});
   ASSERT_EQ(base->CommitMessage(), 0);
-  EXPECT_EQ(Get("1.msg").substr(190), "Text without a return\r\x01TOPT 7\r\0"s);
+  EXPECT_EQ(Get("2.msg").substr(190), "Text without a return\r\x01TOPT 7\r\0"s);
 }
 
 TEST_F(FidoBaseTest, HeaderWrittenAfterALongTextLandsInPlace) {
@@ -379,7 +405,7 @@ TEST_F(FidoBaseTest, HeaderWrittenAfterALongTextLandsInPlace) {
   base->SetSubject("Set last");
   base->MarkPrivate(true);
   ASSERT_EQ(base->CommitMessage(), 0);
-  std::string file = Get("1.msg");
+  std::string file = Get("2.msg");
   ASSERT_EQ(file.size(), 190u + 9000u + 1u);
   EXPECT_EQ(file.substr(72, 9), "Set last\0"s);
   EXPECT_EQ(file[186], 0x01);

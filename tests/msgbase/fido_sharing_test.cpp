@@ -74,7 +74,7 @@ TEST(FidoSharing, ConcurrentCommitsKeepEveryMessage) {
   base.SetBasePath(area);
   ASSERT_EQ(base.OpenBase(), 0);
   EXPECT_EQ(base.MessageCount(), kWriters * kMessagesEach);
-  EXPECT_EQ(base.HighestNumber(), kWriters * kMessagesEach);
+  EXPECT_EQ(base.HighestNumber(), kWriters * kMessagesEach + 1);  // numbers start at 2
   std::map<std::string, int> seen;
   for (base.SeekFrom(1); base.AtMessage(); base.SeekNext()) {
     base.ReadHeader();

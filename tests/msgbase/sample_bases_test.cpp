@@ -64,7 +64,7 @@ TEST(SampleBases, FidoAreaHoldsItsMessages) {
     for (base.SeekFrom(1); base.AtMessage(); base.SeekNext(), ++i) {
       ASSERT_LT(i, area.messages.size());
       base.ReadHeader();
-      EXPECT_EQ(base.MessageNumber(), static_cast<int32_t>(i + 1));
+      EXPECT_EQ(base.MessageNumber(), static_cast<int32_t>(i + 2));  // 1.msg is the tossers'
       EXPECT_EQ(base.ToName(), area.messages[i].to);
       EXPECT_EQ(base.TestPrivate(), area.messages[i].isPrivate);
       base.RewindText();

@@ -78,7 +78,7 @@ TEST_F(QwkOfflineReplyTest, ControlMessagesChangeTheAreasAndAreNeverPosted) {
   EXPECT_TRUE(Posted(3).empty());
   ASSERT_EQ(Posted(4).size(), 1u);
   EXPECT_EQ(Posted(4)[0].to, "All");
-  EXPECT_EQ(Tossed(), "ONE\r\nFOUR\r\n");
+  EXPECT_EQ(Tossed(), "ONE\nFOUR\n");
   for (const char* line : {"Area 4 (FOUR) added to your areas", "Area 1 (ONE) dropped from your areas",
                            "Area 3 (STAFF) not added: you may not use it",
                            "Area 2 (TWO) reset to its highest message",

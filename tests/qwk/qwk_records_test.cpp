@@ -13,7 +13,7 @@ std::string Blanks(size_t n) { return std::string(n, ' '); }
 
 QwkHeader SampleHeader() {
   QwkHeader h;
-  h.toCaller = true;
+  h.isPrivate = true;
   h.number = 1234;
   h.date = "03-01-00";
   h.time = "18:40:12";  // a Squish time; five characters fit
@@ -37,7 +37,7 @@ TEST(QwkHeaderBlock, EveryFieldAtItsOffset) {
 
 TEST(QwkHeaderBlock, LongNamesAreCutWithoutTouchingTheirNeighbours) {
   QwkHeader h = SampleHeader();
-  h.toCaller = false;
+  h.isPrivate = false;
   h.to = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 characters
   h.subject = "A subject that goes on and on";
   h.number = 98765432;                       // wider than its field

@@ -69,7 +69,7 @@ TEST_F(QwkReplyTest, AConferenceBeyondTheTableStopsTheImport) {
   EXPECT_TRUE(Posted(2).empty());
   EXPECT_TRUE(Logged("Error  converting  Board  number"));
   EXPECT_TRUE(Logged("Base Number was 3"));
-  EXPECT_EQ(Tossed(), "ONE\r\n");
+  EXPECT_EQ(Tossed(), "ONE\n");
 }
 
 TEST_F(QwkReplyTest, TextBlocksBecomeTheMessageText) {
@@ -226,7 +226,7 @@ TEST_F(QwkReplyTest, AnAreaTheCallerMayNotUseIsSkippedWithItsBlocks) {
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].text.substr(0, 6), "After\r");
-  EXPECT_EQ(Tossed(), "OPEN\r\n");
+  EXPECT_EQ(Tossed(), "OPEN\n");
 }
 
 TEST_F(QwkReplyTest, EveryPostedReplyIsShownLoggedAndTossed) {
@@ -240,7 +240,7 @@ TEST_F(QwkReplyTest, EveryPostedReplyIsShownLoggedAndTossed) {
   EXPECT_TRUE(Shown("Posted on ECHO"));
   EXPECT_TRUE(Logged(" QWK Posted Hi" + std::string(23, ' ') + " on ONE"));
   EXPECT_TRUE(Logged(" QWK Posted Re: Offline readers       on ECHO"));
-  EXPECT_EQ(Tossed(), "ONE\r\nECHO\r\n");
+  EXPECT_EQ(Tossed(), "ONE\nECHO\n");
 }
 
 TEST_F(QwkReplyTest, ABlockCountThatCannotBeTrustedStopsTheImport) {
@@ -437,7 +437,7 @@ TEST_F(QwkReplyTest, EveryReplyNotPostedIsShownAndLoggedWithItsReason) {
         "1 reply posted, 3 not posted"}) {
     EXPECT_TRUE(Logged(line)) << line << "\n" << ActivityLog();
   }
-  EXPECT_EQ(Tossed(), "ONE\r\n");
+  EXPECT_EQ(Tossed(), "ONE\n");
 }
 
 // The record of posted replies is shared by every node, in the start
@@ -458,7 +458,7 @@ TEST_F(QwkReplyTest, AnUploadRepeatedPostsNothingTwice) {
   EXPECT_EQ(Posted(2).size(), 1u);
   EXPECT_TRUE(Shown("0 replies posted, 3 not posted"));
   EXPECT_TRUE(Logged(" QWK Not posted on ECHO: already posted"));
-  EXPECT_EQ(Tossed(), "ONE\r\nECHO\r\nONE\r\n");
+  EXPECT_EQ(Tossed(), "ONE\nECHO\nONE\n");
 
   // Damaged: the import goes on, and the record starts anew.
   t.dir.Write("brimdupe.dat", "BRIMDUP1 but nothing after it");

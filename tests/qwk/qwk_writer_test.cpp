@@ -41,6 +41,9 @@ TEST_F(QwkWriterTest, TextsBecomeLinesOfBlocks) {
       {"no line end", Line("no line end"), 3},
       {"\r\r", Line("") + Line(""), 3},
       {"one\rSEEN-BY: 234/5 10\rtwo\r", Line("one"), 3},
+      // Only the control line ends the text, not a word in it.
+      {"Our SEEN-BY lines\r SEEN-BY: 1/2\rSEEN-BY 3\rend\r",
+       Line("Our SEEN-BY lines") + Line(" SEEN-BY: 1/2") + Line("SEEN-BY 3") + Line("end"), 3},
       {"\x01MSGID: 1:2/3 4\rHi\r", Line("\x01MSGID: 1:2/3 4") + Line("Hi"), 3},
       {"a\n\rb\x8D\r", Line("a") + Line("b"), 3},
       // 63 bytes and 0xE3, twice: exactly one block.
@@ -88,7 +91,7 @@ TEST_F(QwkWriterTest, HeaderFieldsComeFromTheMessageAndItsArea) {
           {Msg{.to = "joe caller", .from = "Jane Caller", .subject = "Your mail",
                .date = "03-01-00", .time = "18:40"},
            Msg{.to = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", .from = "Bob Reader"},
-           Msg{.to = "JOE"}});
+           Msg{.to = "JOE", .isPrivate = true}});
   Load();
   Pack();
 
@@ -97,7 +100,7 @@ TEST_F(QwkWriterTest, HeaderFieldsComeFromTheMessageAndItsArea) {
   EXPECT_EQ(got[0].status, ' ');
   EXPECT_EQ(got[0].conference, 1);
   const QwkMessage& m = got[1];
-  EXPECT_EQ(m.status, '*');  // public, but addressed to the caller
+  EXPECT_EQ(m.status, ' ');  // addressed to the caller, but public
   EXPECT_EQ(m.number, "1      ");
   EXPECT_EQ(m.date, "03-01-00");
   EXPECT_EQ(m.time, "18:40");
@@ -108,7 +111,7 @@ TEST_F(QwkWriterTest, HeaderFieldsComeFromTheMessageAndItsArea) {
   EXPECT_EQ(got[2].to, "ABCDEFGHIJKLMNOPQRSTUVWXY");
   EXPECT_EQ(got[2].from, "Bob Reader" + std::string(15, ' '));
   EXPECT_EQ(got[2].status, ' ');
-  EXPECT_EQ(got[3].status, '*');  // the alias
+  EXPECT_EQ(got[3].status, '*');  // private
 }
 
 TEST_F(QwkWriterTest, TakeRulesForPrivateAndPublicAreas) {
@@ -127,9 +130,9 @@ TEST_F(QwkWriterTest, TakeRulesForPrivateAndPublicAreas) {
       // Private mail only: the caller's own. A public message to the caller
       // right after a taken one goes too; after a skipped one it does not.
       {"private", kPrivate, {toJoe, publicToJoe, toBob, publicToJoe, publicToAll}, {"mine", "open to me"}, 2},
-      // Public areas take everything, other callers' private mail included.
-      {"public", kPublic, {toBob, publicToAll}, {"bobs", "open"}, 2},
-      {"both", kPrivate | kPublic, {toBob, toJoe, publicToAll}, {"bobs", "mine", "open"}, 3},
+      // Public areas take everything but other callers' private mail.
+      {"public", kPublic, {toBob, publicToAll}, {"open"}, 2},
+      {"both", kPrivate | kPublic, {toBob, toJoe, publicToAll}, {"mine", "open"}, 3},
       // Nothing may be written: the pointer stays.
       {"pack-all", 0x0800, {publicToAll, toJoe}, {}, 0},
   };
@@ -143,6 +146,44 @@ TEST_F(QwkWriterTest, TakeRulesForPrivateAndPublicAreas) {
     for (const QwkMessage& m : Messages()) subjects.push_back(TrimRight(m.subject));
     EXPECT_EQ(subjects, c.packed);
     EXPECT_EQ(LastRead(1), c.lastRead);
+  }
+}
+
+// Private mail reaches its addressee (name or alias, any case), its sender
+// and the sysop, and no other caller, whatever the area admits.
+TEST_F(QwkWriterTest, PrivateMailOnlyForItsAddresseeItsSenderAndTheSysop) {
+  const Msg janeToJoe{.to = "joe", .isPrivate = true, .from = "Jane Caller", .subject = "private"};
+  const Msg open{.to = "Joe", .subject = "open"};
+  struct Caller {
+    const char* name;
+    const char* alias;
+    int16_t level;
+    std::vector<std::string> packed;  // status and subject
+  };
+  const std::vector<Caller> callers = {
+      {"Joe Caller", "Joe", 10, {"*private", " open"}},
+      {"JANE CALLER", "", 10, {"*private", " open"}},
+      {"Bob Reader", "Bob", 10, {" open"}},
+      {"Bob Reader", "", 255, {"*private", " open"}},
+  };
+  AddArea("BOTH", kPrivate | kPublic, {janeToJoe, open});
+  AddArea("PUBLIC", kPublic, {janeToJoe, open});
+  AddArea("PRIVATE", kPrivate, {janeToJoe});
+  for (const Caller& c : callers) {
+    SCOPED_TRACE(c.name + std::string(c.level > 10 ? " (sysop)" : ""));
+    Load();
+    door.config.setlastread = false;
+    door.user.name = c.name;
+    door.user.alias = c.alias;
+    door.caller.securityLevel = c.level;
+    Pack();
+    std::vector<std::string> got[3];
+    for (const QwkMessage& m : Messages())
+      got[m.conference - 1].push_back(m.status + TrimRight(m.subject));
+    EXPECT_EQ(got[0], c.packed);
+    EXPECT_EQ(got[1], c.packed);
+    const std::vector<std::string> privateOnly(c.packed.begin(), c.packed.end() - 1);
+    EXPECT_EQ(got[2], privateOnly);
   }
 }
 

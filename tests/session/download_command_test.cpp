@@ -7,6 +7,7 @@
 
 #include "door/supervision.h"
 #include "platform/program_exit.h"
+#include "session/session_test_support.h"
 #include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"
 
@@ -128,9 +129,10 @@ TEST_F(DownloadTest, AFailedArchiveGivesTheMessagesBack) {
 
 TEST_F(DownloadTest, AFailedTransferGivesTheMessagesBack) {
   SocketPair& c = ConnectCaller();
-  c.Send("YY ");  // logoff asked for, but the transfer fails
+  c.Send("YY");  // logoff asked for, but the transfer fails
+  CallerReader reader(c, "Press any key...", " ");
   DownloadCommand(door, 'D');
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   // Packing shows the area and its count; archiving the packet's size.
   EXPECT_NE(seen.find("\rPacking ONE: 2 messages, 2 in all\r\n"), std::string::npos) << seen;
   // The clock stands still here: within a quarter second only the area's
@@ -161,7 +163,7 @@ TEST_F(DownloadTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoor) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 255);
   }
-  EXPECT_NE(t.dir.Read("work/ERROR.LOG").find("Couldn't change to work directory " + (t.dir / "nowhere")),
+  EXPECT_NE(t.dir.Read("ERROR.LOG").find("Couldn't change to work directory " + (t.dir / "nowhere")),
             std::string::npos);
 }
 
@@ -191,9 +193,10 @@ TEST_F(DownloadTest, BlueWaveOneAreaByNumberAndAFailedTransferGivesItBack) {
   door.session.packetType = PacketType::BlueWave;
   door.params.rootName = "BRIMTEST";
   SocketPair& c = ConnectCaller();
-  c.Send("1\rYN ");
+  c.Send("1\rYN");
+  CallerReader reader(c, "Press any key...", " ");
   DownloadCommand(door, 'S');
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("Do you want to download these messages in BlueWave format ? "), std::string::npos);
   EXPECT_NE(seen.find("It appears there was an error (FileXfer)."), std::string::npos);
   EXPECT_EQ(Work("BRIMTEST.fti").size(), 2u * 186);

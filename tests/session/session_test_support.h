@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/program_exit.h"
@@ -35,11 +36,15 @@ inline std::string RemoteDropFile() {
 }
 
 // Reads what a caller receives while the door runs in the test's thread
-// (a full socket would stop the door), until Stop.
+// (a full socket would stop the door), until Stop. Given a prompt, it types
+// `keys` once the prompt has arrived: keys for after a file transfer must
+// come then, since what arrives as the transfer ends is dropped.
 class CallerReader {
  public:
-  explicit CallerReader(const SocketPair& caller)
-      : thread_([this, fd = caller.callerFd()] { Drain(fd); }) {}
+  explicit CallerReader(const SocketPair& caller, std::string prompt = "", std::string keys = "")
+      : prompt_(std::move(prompt)),
+        keys_(std::move(keys)),
+        thread_([this, fd = caller.callerFd()] { Drain(fd); }) {}
   ~CallerReader() { Stop(); }
   // Everything received, once the door has finished.
   const std::string& Stop() {
@@ -58,6 +63,10 @@ class CallerReader {
         const ssize_t n = read(fd, buf, sizeof buf);
         if (n <= 0) return;
         received_.append(buf, static_cast<size_t>(n));
+        if (!prompt_.empty() && received_.find(prompt_) != std::string::npos) {
+          if (write(fd, keys_.data(), keys_.size()) != static_cast<ssize_t>(keys_.size())) return;
+          prompt_.clear();
+        }
       } else if (stop) {
         return;
       }
@@ -65,6 +74,7 @@ class CallerReader {
   }
 
   std::atomic<bool> done_{false};
+  std::string prompt_, keys_;
   std::string received_;
   std::thread thread_;
 };

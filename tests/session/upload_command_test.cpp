@@ -9,6 +9,7 @@
 #include "door/supervision.h"
 #include "session/debug_trace.h"
 #include "session/session_flow.h"
+#include "session/session_test_support.h"
 #include "support/bluewave_reply_file.h"
 #include "support/qwk_reply_file.h"
 #include "support/reply_bbs.h"
@@ -66,11 +67,11 @@ TEST_F(UploadTest, ARemoteUploadEmptiesTheWorkDirectoryBeforeReceiving) {
   t.dir.Write("sent.rep", "packet");
   door.config.Protodriver = Script("driver", "cp " + (t.dir / "sent.rep") + " BRIMTEST.REP");
   SocketPair& c = ConnectCaller();
-  c.Send(" ");  // for "Press any key" after the summary
   ASSERT_EQ(door.os.fs.ChangeDir(t.dir.path()), 0);
 
+  CallerReader reader(c, "Press any key...", " ");  // after the summary
   UploadCommand(door);
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("Upload your REP File now."), std::string::npos);
   EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
   EXPECT_NE(seen.find("1 reply posted, 0 not posted"), std::string::npos);
@@ -115,9 +116,9 @@ TEST_F(UploadTest, ALocalSessionWithoutAPacketSaysWhereItBelongs) {
 
 TEST_F(UploadTest, TheUploadIsLoggedEvenWhenTheCallerCancels) {
   SocketPair& c = ConnectCaller();
-  c.Send(" ");  // for "Press any key"
+  CallerReader reader(c, "Press any key...", " ");
   UploadCommand(door);
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("I can't find Uploaded REP file !!!"), std::string::npos);
   EXPECT_TRUE(LoggedInOrder({"Uploaded BRIMTEST.rep", "Error Receiving BRIMTEST.REP or BRIMTEST.NEW"}));
   EXPECT_TRUE(Posted(1).empty());

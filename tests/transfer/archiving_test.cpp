@@ -107,7 +107,7 @@ TEST_F(Archiving, MissingProgramsStopTheDoor) {
   t.door.user.archiver = archiver::kZip;
   EXPECT_EQ(ExitCodeOf([&] { ResolveArchiver(t.door); }), 255);
   EXPECT_EQ(caller.Receive(), " Please advise SYSOP pkunzip.exe is missing.\r\n");
-  const std::string log = t.dir.Read("work/ERROR.LOG");
+  const std::string log = t.dir.Read("ERROR.LOG");
   EXPECT_NE(log.find("ERROR : Cannot find pkunzip.exe\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
   EXPECT_EQ(ExitCodeOf([&] { FindProgram(t.door, "rar.exe"); }), 255);

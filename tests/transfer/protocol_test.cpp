@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "door/caller_io.h"
+#include "door/serial_port.h"
 #include "door/supervision.h"
 #include "transfer_fixture.h"
 
@@ -130,6 +132,29 @@ TEST_F(Protocol, ReceiveScreenAndArguments) {
                               "\r\n" + rule + "\r\ngot-it\n"),
             std::string::npos);
   EXPECT_EQ(ActivityLog(), "");
+}
+
+// The caller's program keeps sending for a moment after the driver has
+// ended; those bytes would reach the menus as keys. What came before the
+// driver returned and within a second after is dropped, later keys count.
+TEST_F(Protocol, TheTailOfATransferIsNotTakenForKeys) {
+  SocketPair& caller = Remote();
+  const std::string zmodemTail = "OO\x18\x18\x18\x18\x18\x08\x08**\x18" "B0800000000022d\r\x8a";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    Program("xferdrv", "", run == 2 ? 1 : 0);  // a failed transfer too
+    caller.Send(zmodemTail);
+    const int64_t before = t.clock.ElapsedMs();
+    if (run == 1)
+      EXPECT_TRUE(ReceiveFile(t.door, "BBS.REP"));
+    else
+      SendPacket(t.door, "BBS.QWK");
+    EXPECT_GE(t.clock.ElapsedMs() - before, 1000);
+    EXPECT_LE(t.clock.ElapsedMs() - before, 1100);
+    EXPECT_FALSE(PortCharReady(t.door));
+    caller.Send("q");
+    EXPECT_EQ(GetKey(t.door), 'q');
+  }
 }
 
 // A driver that ran and failed (the caller cancelled, the line dropped) has

@@ -77,7 +77,7 @@ void WriteSquishArea(Door& door, const SampleArea& area) {
 }
 
 // A directory of numbered message files; files left from an earlier run go
-// first, so that the numbers start at 1 again.
+// first, so that the numbers start afresh (at 2, as every new message).
 void WriteFidoArea(Door& door, const SampleArea& area) {
   fs::create_directories(area.path);
   for (const auto& entry : fs::directory_iterator(area.path)) {
