@@ -111,10 +111,9 @@ TEST(OfflineConfig, QwkControlMessagesAndLongFieldsEndToEnd) {
   EXPECT_EQ(RecordedAreas(board), (std::vector<int>{4, 5}));
   EXPECT_EQ(board.dir.Read("bbs/echotoss.log"), "BRIM_CHAT\n");  // control messages are no mail
 
+  // The caller's record keeps the QWK format from the first call.
   RemoteCall call(board.dir, board.Path());
-  ASSERT_TRUE(call.Expect("Brim Command: ")) << call.Seen();
-  call.Send("T");
-  ASSERT_TRUE(call.Expect("QWK Command: "));
+  ASSERT_TRUE(call.Expect("QWK Command: ")) << call.Seen();
   Download(call, board, "QWK");
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");

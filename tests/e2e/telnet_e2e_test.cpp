@@ -232,6 +232,7 @@ TEST(Utf8Terminal, MenusArriveAsUtf8AndPacketsStayCp437) {
   call.Send("N");
   board.dir.MakeDir("inbox");
   EXPECT_EQ(call.RunOnLine(board.dir / "inbox", {"rz"}), 0);
+  ASSERT_TRUE(BackAtTheMenu(call)) << call.Seen();
   call.Send("Q");
   EXPECT_EQ(call.ExitCode(), 0) << board.dir.Read("stderr");
 
