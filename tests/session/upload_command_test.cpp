@@ -93,8 +93,9 @@ TEST_F(UploadTest, ARemoteUploadTakesEitherFormatWhateverTheToggle) {
   door.config.Protodriver =
       Script("driver", "echo run >> " + (t.dir / "transfers") + "; cp " + (t.dir / "sent.rep") + " brimtest.rep");
   SocketPair& c = ConnectCaller();
+  CallerReader reader(c, "Press any key...", " ");
   UploadCommand(door);
-  const std::string seen = c.Receive();
+  const std::string seen = reader.Stop();
   EXPECT_NE(seen.find("Upload your reply packet now (BRIMTEST.NEW or BRIMTEST.REP)."), std::string::npos);
   EXPECT_NE(seen.find("Posted on ONE"), std::string::npos);
   EXPECT_EQ(seen.find("Can't find Uploaded NEW file"), std::string::npos);
