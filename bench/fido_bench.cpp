@@ -7,7 +7,7 @@
 
 #include "bench_support.h"
 #include "msgbase/fido_base.h"
-#include "sample_bbs/host_door.h"
+#include "sample_bbs/host_store.h"
 
 namespace brim {
 namespace {
@@ -44,12 +44,12 @@ class FidoArea {
 
 void BM_ReadWholeFidoArea(benchmark::State& state) {
   static FidoArea area;
-  sample::HostDoor host(area.dir());
+  sample::HostStore host(area.dir());
   int64_t lines = 0;
   for (auto _ : state) {
-    FidoBase base(host.door);
+    FidoBase base(host.env);
     base.SetBasePath(area.dir());
-    if (base.OpenBase() != 0) state.SkipWithError("cannot open the area");
+    if (!base.OpenBase().ok()) state.SkipWithError("cannot open the area");
     lines += bench::ReadEveryMessage(base, 79).lines;
   }
   state.SetItemsProcessed(state.iterations() * kMessages);

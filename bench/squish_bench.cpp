@@ -9,7 +9,7 @@
 
 #include "bench_support.h"
 #include "msgbase/squish_base.h"
-#include "sample_bbs/host_door.h"
+#include "sample_bbs/host_store.h"
 #include "sample_bbs/sample_bbs.h"
 
 namespace brim {
@@ -22,7 +22,7 @@ constexpr int kLargeBase = 100000;
 // A door in a directory of its own.
 struct BenchDoor {
   bench::BenchDir dir;
-  sample::HostDoor host{dir.path()};
+  sample::HostStore host{dir.path()};
 };
 
 // The large sample's big area, written once, under one lock, for all runs;
@@ -45,9 +45,9 @@ void CopyLargeBase(const std::string& to) {
 void BM_ReadEveryMessage(benchmark::State& state) {
   const std::string& path = LargeArea().path;
   BenchDoor b;
-  SquishBase base(b.host.door);
+  SquishBase base(b.host.env);
   base.SetBasePath(path);
-  base.OpenBase();
+  if (!base.OpenBase().ok()) state.SkipWithError("cannot open the base");
   int64_t messages = 0;
   for (auto _ : state) messages += bench::ReadEveryMessage(base, 78).messages;
   state.SetItemsProcessed(messages);
@@ -64,18 +64,18 @@ void CommitThousand(benchmark::State& state, bool large) {
       CopyLargeBase(b.dir.path());
     } else {
       for (const char* ext : {".SQD", ".SQI", ".SQL"}) fs::remove(b.dir.path() + "/area" + ext);
-      SquishBase created(b.host.door);
+      SquishBase created(b.host.env);
       created.SetBasePath("area");
-      created.CreateBase(0, 0);
+      if (!created.CreateBase(0, 0).ok()) state.SkipWithError("cannot create the base");
     }
-    SquishBase base(b.host.door);
+    SquishBase base(b.host.env);
     base.SetBasePath("area");
-    base.OpenBase();
+    if (!base.OpenBase().ok()) state.SkipWithError("cannot open the base");
     state.ResumeTiming();
     for (int i = 0; i < 1000; ++i) {
       base.BeginNewMessage();
       sample::FillNewMessage(base, replies.messages[static_cast<size_t>(i)]);
-      base.CommitMessage();
+      if (!base.CommitMessage().ok()) state.SkipWithError("cannot commit");
     }
   }
   state.SetItemsProcessed(state.iterations() * 1000);

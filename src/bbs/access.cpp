@@ -23,15 +23,14 @@ uint16_t RecordField(const std::vector<uint8_t>& records, size_t start, size_t s
 
 void LoadAccessClasses(Door& door) {
   using namespace accessfile;
-  ReadModeScope mode(door);
   auto& fs = door.os.fs;
   door.classes.classes.clear();
   platform::FileHandle f;
-  const bool opened = OpenBbsFile(door, door.params.accessBase + ".dat", f);
+  const bool opened = OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), door.params.accessBase + ".dat", f);
   if (!opened) ErrorLog(door, "io error on access.dat", 255, false);
 
   std::vector<uint8_t> header(kHeaderSize, 0);
-  if (!opened || ReadUpTo(door, f, header.data(), header.size()) < header.size())
+  if (!opened || ReadUpTo(door.store, f, header.data(), header.size()) < header.size())
     DebugLine(door, "ioerror on blockread accessfile");
   if (util::GetU32(header, kIdOffset) != kIdentifier)
     ErrorLog(door, "header ID problem ", 254, true);
@@ -51,10 +50,10 @@ void LoadAccessClasses(Door& door) {
   } catch (const std::bad_alloc&) {
     ErrorLog(door, "No memory for Class Array", 255, true);
   }
-  records.resize(ReadUpTo(door, f, records.data(), records.size()));
+  records.resize(ReadUpTo(door.store, f, records.data(), records.size()));
   fs.Tell(f, pos);
   std::vector<uint8_t> heap(static_cast<size_t>(size > pos ? size - pos : 0), 0);
-  heap.resize(ReadUpTo(door, f, heap.data(), heap.size()));
+  heap.resize(ReadUpTo(door.store, f, heap.data(), heap.size()));
   if (fs.Close(f) != platform::fserr::kOk) ErrorLog(door, "error closing accessfile ", 255, false);
 
   const size_t whole = recordSize == 0 ? 0 : records.size() / recordSize;

@@ -25,7 +25,7 @@ std::string IndexName(const Door& door) {
 bool ReadIndex(Door& door, const std::string& name, std::vector<uint8_t>& index) {
   auto& fs = door.os.fs;
   platform::FileHandle f;
-  const bool opened = OpenBbsFile(door, name, f);
+  const bool opened = OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), name, f);
   if (!opened) ErrorLog(door, "IO error on " + name, 255, false);
   DebugLine(door, "index file reset");
   if (!opened) return false;
@@ -39,7 +39,7 @@ bool ReadIndex(Door& door, const std::string& name, std::vector<uint8_t>& index)
   } catch (const std::bad_alloc&) {
     ErrorLog(door, "No memory for index array", 255, true);
   }
-  const size_t got = ReadUpTo(door, f, index.data(), index.size());
+  const size_t got = ReadUpTo(door.store, f, index.data(), index.size());
   if (fs.Close(f) != platform::fserr::kOk)
     ErrorLog(door, "ioerror closing indexfile ", 255, false);
   DebugLine(door, "index recs loaded - " + util::IntToStr(got / areafile::kIndexRecordSize));
@@ -71,7 +71,7 @@ void DecodeFixedPart(const std::vector<uint8_t>& b, AreaEntry& e) {
 void ApplyOverrides(Door& door, platform::FileHandle& dat, AreaEntry& e) {
   using namespace areafile;
   std::vector<uint8_t> overrides(size_t{e.overrideCount} * kOverrideSize, 0);
-  if (ReadUpTo(door, dat, overrides.data(), overrides.size()) < overrides.size())
+  if (ReadUpTo(door.store, dat, overrides.data(), overrides.size()) < overrides.size())
     DebugLine(door, "blockread error orides-readarea");
   for (size_t at = 0; at < overrides.size(); at += kOverrideSize) {
     const uint16_t code = util::GetU16(overrides, at + kOverrideCode);
@@ -88,7 +88,7 @@ void ReadArea(Door& door, platform::FileHandle& dat, uint64_t datSize, uint32_t 
     return;
   }
   std::vector<uint8_t> fixed(kFixedSize, 0);
-  const size_t got = ReadUpTo(door, dat, fixed.data(), fixed.size());
+  const size_t got = ReadUpTo(door.store, dat, fixed.data(), fixed.size());
   DecodeFixedPart(fixed, e);
   e.complete = got == kFixedSize;
   if (!e.complete)
@@ -99,7 +99,7 @@ void ReadArea(Door& door, platform::FileHandle& dat, uint64_t datSize, uint32_t 
   // Only what was read is kept: bytes missing from a short record would
   // have read as zeros, which end a string just as the heap's end does.
   e.heap.assign(e.heapSize, 0);
-  const size_t heapGot = ReadUpTo(door, dat, e.heap.data(), e.heap.size());
+  const size_t heapGot = ReadUpTo(door.store, dat, e.heap.data(), e.heap.size());
   if (heapGot < e.heap.size()) {
     DebugLine(door, "blockread error stringz " + util::IntToStr(e.heapSize) + " " +
                         util::IntToStr(heapGot));
@@ -111,7 +111,6 @@ void ReadArea(Door& door, platform::FileHandle& dat, uint64_t datSize, uint32_t 
 
 void LoadAreaTable(Door& door) {
   DebugLine(door, "load index and marea records");
-  ReadModeScope mode(door);
   door.areas.entries.clear();
   const std::string indexName = IndexName(door);
   const std::string dataName = door.params.areaBase + ".dat";
@@ -123,7 +122,7 @@ void LoadAreaTable(Door& door) {
   if (!ReadIndex(door, indexName, index)) return;
 
   platform::FileHandle dat;
-  if (!OpenBbsFile(door, dataName, dat)) ErrorLog(door, "IO error on " + dataName, 255, true);
+  if (!OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), dataName, dat)) ErrorLog(door, "IO error on " + dataName, 255, true);
   DebugLine(door, "marea file reset");
   uint64_t datSize = 0;
   door.os.fs.Size(dat, datSize);

@@ -2,37 +2,21 @@
 
 #include <algorithm>
 
-#include "session/door_context.h"
+#include "util/error.h"
 
 namespace brim {
 
-ReadModeScope::ReadModeScope(Door& door) : door_(door), saved_(door.files.openMode) {
-  door.files.openMode = static_cast<uint16_t>(door.config.ReadMode);
+bool OpenBbsFile(StoreEnv& env, platform::OpenMode readMode, std::string_view name,
+                 platform::FileHandle& out) {
+  return Retry(env.retry.bbsOpen, env.clock, [&] { return env.fs.Open(name, readMode, out); }) ==
+         platform::fserr::kOk;
 }
 
-ReadModeScope::~ReadModeScope() { door_.files.openMode = saved_; }
-
-bool OpenBbsFile(Door& door, std::string_view name, platform::FileHandle& out) {
-  for (int attempt = 0; attempt < kBbsOpenAttempts; ++attempt) {
-    platform::FileHandle f;
-    uint16_t err = door.os.fs.Open(name, static_cast<platform::OpenMode>(door.files.openMode), f);
-    if (err == platform::fserr::kOk) {
-      out = std::move(f);
-      return true;
-    }
-  }
-  return false;
-}
-
-size_t ReadUpTo(Door& door, platform::FileHandle& f, uint8_t* buf, size_t count) {
-  size_t total = 0;
-  while (total < count) {
-    size_t got = 0;
-    if (door.os.fs.Read(f, buf + total, count - total, got) != platform::fserr::kOk || got == 0)
-      break;
-    total += got;
-  }
-  return total;
+// The file system gives the whole count unless the file ends first.
+size_t ReadUpTo(StoreEnv& env, platform::FileHandle& f, uint8_t* buf, size_t count) {
+  size_t got = 0;
+  Ignore(Error::File(env.fs.Read(f, buf, count, got)));  // what arrived before a failure counts
+  return got;
 }
 
 std::string HeapString(const std::vector<uint8_t>& heap, size_t offset) {

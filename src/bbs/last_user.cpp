@@ -28,13 +28,12 @@ std::string LastUserFileName(const Door& door, uint16_t node) {
 
 void ReadLastUser(Door& door, uint16_t node) {
   DebugLine(door, "readlastuser");
-  ReadModeScope mode(door);
   platform::FileHandle f;
-  if (!OpenBbsFile(door, LastUserFileName(door, node), f))
+  if (!OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), LastUserFileName(door, node), f))
     ErrorLog(door, "IO error on lastus" + NodeText(node) + ".bbs", 255, true);
   DebugLine(door, "lastuser file reset");
   door.lastUser.bytes.fill(0);
-  ReadUpTo(door, f, door.lastUser.bytes.data(), door.lastUser.bytes.size());
+  ReadUpTo(door.store, f, door.lastUser.bytes.data(), door.lastUser.bytes.size());
   door.os.fs.Close(f);
 }
 

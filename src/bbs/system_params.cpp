@@ -26,21 +26,20 @@ bool ReadPrmFile(Door& door, platform::FileHandle& f, std::vector<uint8_t>& fixe
   uint64_t size = 0;
   if (fs.Size(f, size) != platform::fserr::kOk || size < prm::kFixedSize) return false;
   fixed.assign(prm::kFixedSize, 0);
-  if (ReadUpTo(door, f, fixed.data(), fixed.size()) != fixed.size()) return false;
+  if (ReadUpTo(door.store, f, fixed.data(), fixed.size()) != fixed.size()) return false;
   const uint16_t heapOfs = util::GetU16(fixed, prm::kHeapOffset);
   if (heapOfs > size || fs.Seek(f, heapOfs) != platform::fserr::kOk) return false;
   heap.assign(static_cast<size_t>(size - heapOfs), 0);
-  heap.resize(ReadUpTo(door, f, heap.data(), heap.size()));
+  heap.resize(ReadUpTo(door.store, f, heap.data(), heap.size()));
   return true;
 }
 
 }  // namespace
 
 void getprmstrings(Door& door) {
-  ReadModeScope mode(door);
   const std::string& path = door.config.PrmPath;
   platform::FileHandle f;
-  if (!OpenBbsFile(door, path, f)) {
+  if (!OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), path, f)) {
     ErrorLog(door, "IO error on  " + path, 255, false);
     Unusable(door, path);
   }

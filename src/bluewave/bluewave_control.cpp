@@ -85,17 +85,20 @@ InfArea BuildInfArea(const Door& door, int n) {
   return a;
 }
 
-void WriteBlueList(Door& door) {
+bool WriteBlueList(Door& door) {
   std::string all;
   for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(door, ext) + "\n";
   for (const std::string& path : ChosenBulletins(door)) all += path + "\n";
   SharedFile file;
-  if (CreateOwnFile(door, file, bw::kListFile)) WriteShared(door, file, util::AsBytes(all));
-  CloseQuiet(door, file);
+  Error err = CreateOwnFile(door.store, file, bw::kListFile);
+  if (err.ok()) err = WriteShared(door.store, file, util::AsBytes(all));
+  if (err.ok()) err = Error::File(door.os.fs.Close(file.handle));
+  CloseQuiet(door.store, file);
+  return err.ok();
 }
 
 bool WriteInf(Door& door, BlueWavePacket& packet, std::span<const uint8_t> bytes) {
-  if (WriteShared(door, packet.inf, bytes)) return true;
+  if (WriteShared(door.store, packet.inf, bytes).ok()) return true;
   DebugLine(door, "could not write inffile");
   return false;
 }
@@ -103,7 +106,7 @@ bool WriteInf(Door& door, BlueWavePacket& packet, std::span<const uint8_t> bytes
 }  // namespace
 
 void WriteBlueWaveControl(Door& door, BlueWavePacket& packet) {
-  WriteBlueList(door);
+  if (!WriteBlueList(door)) packet.controlFailed = true;
   DebugLine(door, "Doing INF file for all areas");
   bool written = WriteInf(door, packet, EncodeInfHeader(BuildInfHeader(door)));
   for (int n = 1; written && n <= AreaCount(door); ++n) {
@@ -112,8 +115,9 @@ void WriteBlueWaveControl(Door& door, BlueWavePacket& packet) {
   }
   // Without its control file no reader opens the packet: nothing may count
   // as delivered then.
-  if (!written) packet.writeFailed = true;
-  CloseQuiet(door, packet.inf);
+  if (!written) packet.writeFailed = packet.controlFailed = true;
+  if (!Error::File(door.os.fs.Close(packet.inf.handle)).ok()) packet.controlFailed = true;
+  CloseQuiet(door.store, packet.inf);
 }
 
 }  // namespace brim

@@ -171,7 +171,7 @@ void PostReply(Door& door, const ReplyRecord& r, const ReplyForm& form, ReplyRan
     ReportNotPosted(door, tally, "B/W", ReplyPlace(door, d), *why);
   } else {
     WriteReply(door, d, r, form, random);
-    const uint16_t committed = door.open.currentBase->CommitMessage();
+    const uint16_t committed = door.open.currentBase->CommitMessage().code();
     DebugLine(door, "Msg write error " + util::IntToStr(committed));
     ReportPosting(door, d, committed, "B/W", "Posted message on " + door.open.areaTag, tally);
   }
@@ -185,10 +185,10 @@ template <size_t N>
 Read ReadRecord(Door& door, SharedFile& file, std::array<uint8_t, N>& bytes, uint16_t& error) {
   bytes.fill(0);
   uint32_t got = 0;
-  const bool read = ReadShared(door, file, bytes, got);
-  if (read && got == N) return Read::Whole;
-  if (read && got == 0) return Read::End;
-  error = read ? kReadPastEnd : door.files.lastFileError;
+  const Error err = ReadShared(door.store, file, bytes, got);
+  if (err.ok() && got == N) return Read::Whole;
+  if (err.ok() && got == 0) return Read::End;
+  error = err.ok() ? kReadPastEnd : err.code();
   return Read::Failed;
 }
 
@@ -230,7 +230,7 @@ std::string ExtractArguments(const Door& door, const std::string& packet) {
 }
 
 void Erase(Door& door, const std::string& name) {
-  if (!EraseFile(door, name)) DebugLine(door, "erase of " + name + " failed");
+  if (!EraseFile(door.store, name)) DebugLine(door, "erase of " + name + " failed");
 }
 
 // The reader's area changes: the ".olc", or the older ".pdq" only when
@@ -238,9 +238,9 @@ void Erase(Door& door, const std::string& name) {
 // twice.
 void ApplyReaderSelection(Door& door, OfflineConfig& config) {
   const std::string olc = PacketFile(door, ".olc"), pdq = PacketFile(door, ".pdq");
-  const bool newer = FileExists(door, olc);
+  const bool newer = FileExists(door.store, olc);
   const std::string& name = newer ? olc : pdq;
-  if (!newer && !FileExists(door, pdq)) return;
+  if (!newer && !FileExists(door.store, pdq)) return;
   std::string bytes;
   AreaSelectionFile wish;
   if (!ReadReaderFile(door, name, bytes)) {
@@ -253,7 +253,7 @@ void ApplyReaderSelection(Door& door, OfflineConfig& config) {
   }
   config.Apply(wish, util::UpperCase(name));
   for (const std::string& file : {olc, pdq})
-    if (FileExists(door, file)) Erase(door, file);
+    if (FileExists(door.store, file)) Erase(door, file);
 }
 
 void NoControlFile(Door& door) {
@@ -275,7 +275,7 @@ void KeepTextFiles(Door& door, UnpackedReply& unpacked, SharedFile& control, Dec
       if (IsBareFileName(name)) unpacked.Keep(name);
     }
   }
-  SeekTo(door, control, 0);
+  Ignore(SeekTo(door.store, control, 0));
 }
 
 }  // namespace
@@ -309,7 +309,7 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   PrintLine(door, "Start your upload of your NEW File.");
   ReceiveFile(door, packet);
   DebugLine(door, "in upload - directory is " + door.os.fs.CurrentDir());
-  if (!FileExists(door, packet)) {
+  if (!FileExists(door.store, packet)) {
     PrintLine(door, "Can't find Uploaded NEW file !!!");
     LogLine(door, "Can't find uploaded NEW file");
     NewLine(door);
@@ -329,9 +329,9 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   SharedFile control;
   control.name = older ? upi : upl;
   bool opened = older || ReplyFileReadable(door, upl);
-  if (opened && !OpenShared(door, control, 1, platform::kModeRead)) {
-    DebugLine(door,
-              "error " + util::IntToStr(door.files.lastFileError) + " opening " + control.name);
+  if (const Error err = opened ? OpenShared(door.store, control, 1, platform::kModeRead | platform::kNoFollow) : Error{};
+      !err.ok()) {
+    DebugLine(door, "error " + util::IntToStr(err.code()) + " opening " + control.name);
     opened = false;
   }
   if (!opened) {
@@ -346,7 +346,7 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
     KeepTextFiles<bw::kUplHeaderSize, bw::kUplRecordSize>(door, unpacked, control, DecodeUplRecord);
   ImportTally tally;
   PostBlueWaveReplies(door, control, !older, random, tally);
-  CloseQuiet(door, control);
+  CloseQuiet(door.store, control);
   ApplyReaderSelection(door, config);
   Erase(door, packet);
   Erase(door, control.name);

@@ -5,6 +5,7 @@
 
 #include "msgbase/file_access.h"
 #include "platform/file_system.h"
+#include "session/door_context.h"
 #include "session/reply_import.h"
 #include "util/strings.h"
 
@@ -68,17 +69,17 @@ bool ReadReplyText(Door& door, std::string_view name, std::string& text) {
   if (!IsBareFileName(name) || !ReplyFileReadable(door, name)) return false;
   SharedFile file;
   file.name = std::string(name);
-  if (!OpenShared(door, file, 1, platform::kModeRead)) return false;
+  if (!OpenShared(door.store, file, 1, platform::kModeRead | platform::kNoFollow).ok()) return false;
   LineSplitter lines(text);
   std::array<uint8_t, 4096> buffer;
   bool more = true;
   while (more) {
     uint32_t got = 0;
-    if (!ReadShared(door, file, buffer, got) || got == 0) break;
+    if (!ReadShared(door.store, file, buffer, got).ok() || got == 0) break;
     for (uint32_t i = 0; i < got && more; ++i) more = lines.Take(buffer[i]);
   }
   lines.Finish();
-  CloseQuiet(door, file);
+  CloseQuiet(door.store, file);
   return true;
 }
 

@@ -24,14 +24,14 @@ constexpr uint8_t kLineFeed = 0x0A, kSoftReturn = 0x8D;
 
 // The files keep their sharing mode, but take the access the sysop gave.
 bool CreatePacketFile(Door& door, SharedFile& file, const std::string& name) {
-  return CreateOwnFile(door, file, name) &&
-         OpenShared(door, file, 1, static_cast<platform::OpenMode>(door.config.WriteMode));
+  return CreateOwnFile(door.store, file, name).ok() &&
+         OpenShared(door.store, file, 1, static_cast<platform::OpenMode>(door.config.WriteMode)).ok();
 }
 
 // Writes at `position`; on failure cuts the file back there, so that no
 // half record is left behind.
 bool WriteAt(Door& door, SharedFile& file, uint32_t position, std::span<const uint8_t> bytes) {
-  if (SeekTo(door, file, position) && WriteShared(door, file, bytes)) return true;
+  if (SeekTo(door.store, file, position).ok() && WriteShared(door.store, file, bytes).ok()) return true;
   door.os.fs.Truncate(file.handle, position);
   return false;
 }
@@ -127,7 +127,6 @@ std::string BlueWaveFileName(const Door& door, std::string_view extension) {
 
 void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet) {
   DebugLine(door, "Creating dat,mix and inf files");
-  door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
   packet.walk = PacketWalk{};
   packet.writeFailed = false;
   packet.mixRecords.clear();
@@ -200,7 +199,7 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
     header.flags |= bw::msgflag::kPersonal;
     if (base.TestFileAttached()) {
       header.flags |= bw::msgflag::kFileAttached;
-      attached = PackedAttachment(door, base.Subject());
+      attached = PackedAttachment(door.store, door.params.attachPath, base.Subject());
     }
   }
   ReadBlueWaveText(base, packet.text);
@@ -231,9 +230,9 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 }
 
 void CloseBlueWaveFiles(Door& door, BlueWavePacket& packet) {
-  CloseQuiet(door, packet.dat);
-  CloseQuiet(door, packet.fti);
-  CloseQuiet(door, packet.mix);
+  CloseQuiet(door.store, packet.dat);
+  CloseQuiet(door.store, packet.fti);
+  CloseQuiet(door.store, packet.mix);
 }
 
 }  // namespace brim

@@ -37,6 +37,9 @@ struct BlueWavePacket {
   uint32_t ftiPosition = 0;  // where the next header record starts
   uint32_t mixPosition = 0;  // where the next area record starts
   bool writeFailed = false;
+  // A control or list file could not be written whole: without them no
+  // reader opens the packet, so it must not be sent.
+  bool controlFailed = false;
   uint16_t areaTotal = 0;     // messages packed from the current area
   uint16_t areaPersonal = 0;  // those addressed to the caller
   std::string text;           // one message's text

@@ -103,7 +103,7 @@ int32_t NumberAt(const std::string& line, size_t from, size_t count) {
 void ReadDoorSys(Door& door) {
   CallerInfo& c = door.caller;
   const std::string name = c.dropPath + "DOOR.SYS";
-  if (!FileExists(door, name)) DropFileMissing(door, name);
+  if (!FileExists(door.store, name)) DropFileMissing(door, name);
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line;
@@ -143,7 +143,7 @@ void ReadDoorSys(Door& door) {
 void ReadDorinfo(Door& door) {
   CallerInfo& c = door.caller;
   const std::string name = c.dropPath + "DORINFO" + util::IntToStr(c.node) + ".DEF";
-  if (!FileExists(door, name)) DropFileMissing(door, name);
+  if (!FileExists(door.store, name)) DropFileMissing(door, name);
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line;
@@ -180,7 +180,7 @@ void ReadDorinfo(Door& door) {
 void ReadDoor32Sys(Door& door) {
   CallerInfo& c = door.caller;
   const std::string name = c.dropPath + "DOOR32.SYS";
-  if (!FileExists(door, name)) DropFileMissing(door, name);
+  if (!FileExists(door.store, name)) DropFileMissing(door, name);
   platform::FileHandle file = OpenTextShared(door, name);
   LineReader reader(door, file);
   std::string line, realName;

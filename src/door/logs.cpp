@@ -63,7 +63,7 @@ platform::FileHandle OpenTextShared(Door& door, std::string_view name) {
 
 void LogLine(Door& door, std::string_view text) {
   const std::string name = ActivityLogName(door);
-  if (!FileExists(door, name)) {
+  if (!FileExists(door.store, name)) {
     platform::FileHandle f = AppendTextShared(door, name);
     const std::string today = util::DateString(door.os.clock.Now(), '/');
     WriteText(door, f, LogRule() + kCrLf + "  " + door.runtime.doorName + " log file" + kCrLf +

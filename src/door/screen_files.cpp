@@ -52,7 +52,7 @@ bool MorePrompt(Door& door) {
 void ShowAnsiFile(Door& door, std::string_view fileName, bool pause) {
   std::string name(fileName);
   if (name.find('.') == std::string::npos) name += ".ANS";
-  if (!FileExists(door, name)) {
+  if (!FileExists(door.store, name)) {
     PrintLine(door, "|03U|11nable to find |15\"" + name + "\"|11!  |03P|11lease inform SysOp.");
     return;
   }

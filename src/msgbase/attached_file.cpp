@@ -1,8 +1,6 @@
 #include "msgbase/attached_file.h"
 
-#include "door/logs.h"
 #include "msgbase/file_access.h"
-#include "session/door_context.h"
 
 namespace brim {
 
@@ -20,18 +18,21 @@ bool IsBareFileName(std::string_view name) {
 
 }  // namespace
 
-std::string AttachedFileName(Door& door, std::string_view subject) {
+std::string AttachedFileName(StoreEnv& env, std::string_view attachPath,
+                             std::string_view subject) {
   if (!IsBareFileName(subject)) return {};
-  std::string dir = door.params.attachPath;
+  std::string dir(attachPath);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
   const std::string name = dir + std::string(subject);
-  if (!FileExists(door, name)) return {};
-  return door.os.fs.HostPath(name);
+  if (!FileExists(env, name)) return {};
+  return env.fs.HostPath(name);
 }
 
-std::string PackedAttachment(Door& door, std::string_view subject) {
-  std::string attached = AttachedFileName(door, subject);
-  if (attached.empty()) LogLine(door, "Attached file left out of packet: " + std::string(subject));
+std::string PackedAttachment(StoreEnv& env, std::string_view attachPath,
+                             std::string_view subject) {
+  std::string attached = AttachedFileName(env, attachPath, subject);
+  if (attached.empty())
+    env.diagnostics.Activity("Attached file left out of packet: " + std::string(subject));
   return attached;
 }
 

@@ -8,17 +8,19 @@
 #include <string>
 #include <string_view>
 
-namespace brim {
+#include "msgbase/store_env.h"
 
-struct Door;
+namespace brim {
 
 // The host path of the attached file, or empty when the subject is not a
 // bare file name (no directory part, drive, "." or "..", no control
 // characters) of a file that exists inside the attach directory.
-std::string AttachedFileName(Door& door, std::string_view subject);
+std::string AttachedFileName(StoreEnv& env, std::string_view attachPath,
+                             std::string_view subject);
 
 // AttachedFileName; when that is empty, the activity log gets
 // "Attached file left out of packet: " + subject.
-std::string PackedAttachment(Door& door, std::string_view subject);
+std::string PackedAttachment(StoreEnv& env, std::string_view attachPath,
+                             std::string_view subject);
 
 }  // namespace brim

@@ -3,51 +3,50 @@
 #include <algorithm>
 #include <cstring>
 
-#include "session/door_context.h"
 
 namespace brim {
 
-BufferedFile::BufferedFile(Door& door, uint32_t windowSize)
-    : door_(door), window_(std::max<uint32_t>(windowSize, 1)) {}
+BufferedFile::BufferedFile(StoreEnv& env, uint32_t windowSize)
+    : env_(env), window_(std::max<uint32_t>(windowSize, 1)) {}
 
 BufferedFile::~BufferedFile() {
-  if (open_) Close();
+  if (open_) Ignore(Close());
 }
 
-bool BufferedFile::Open(std::string_view name, platform::OpenMode mode) {
-  if (open_ && !Close()) return false;
-  if (!FileExists(door_, name) && WriteFileStart(door_, name, {}) != 0) return false;
+Error BufferedFile::Open(std::string_view name, platform::OpenMode mode) {
+  if (open_) RETURN_IF_ERROR(Close());
+  if (!FileExists(env_, name)) RETURN_IF_ERROR(WriteFileStart(env_, name, {}));
   file_.name = std::string(name);
-  if (!OpenShared(door_, file_, 1, mode)) return false;
-  const int64_t size = RawSize();
-  if (size < 0) {
-    CloseQuiet(door_, file_);
-    return false;
+  RETURN_IF_ERROR(OpenShared(env_, file_, 1, mode));
+  uint64_t size = 0;
+  if (Error err = Error::File(env_.fs.Size(file_.handle, size)); !err.ok()) {
+    CloseQuiet(env_, file_);
+    return err;
   }
   open_ = true;
   position_ = windowStart_ = windowCount_ = 0;
   dirty_ = false;
   knownSize_ = static_cast<uint32_t>(size);
-  return true;
+  return {};
 }
 
-bool BufferedFile::OpenIfExists(std::string_view name, platform::OpenMode mode) {
-  return FileExists(door_, name) && Open(name, mode);
+Error BufferedFile::OpenIfExists(std::string_view name, platform::OpenMode mode) {
+  return FileExists(env_, name) ? Open(name, mode) : fileerr::kMissing;
 }
 
-bool BufferedFile::Close() {
-  if (!open_) return true;
-  if (dirty_ && !Flush()) return false;
-  const uint16_t err = door_.os.fs.Close(file_.handle);
+Error BufferedFile::Close() {
+  if (!open_) return {};
+  if (dirty_) RETURN_IF_ERROR(Flush());
+  const Error err = Error::File(env_.fs.Close(file_.handle));
   open_ = file_.handle.IsOpen();
-  return err == 0;
+  return err;
 }
 
-bool BufferedFile::Seek(uint32_t p) {
+Error BufferedFile::Seek(uint32_t p) {
   const uint64_t start = windowStart_;
   if (windowCount_ > 0 && p >= start && p < start + windowCount_) {
     position_ = p;
-    return true;
+    return {};
   }
   // Past the end of the file the window can simply grow, but only once it
   // holds everything of the file up to that end: growing an unfilled window
@@ -56,59 +55,62 @@ bool BufferedFile::Seek(uint32_t p) {
       start + windowCount_ >= knownSize_) {
     position_ = p;
     if (windowCount_ < p - start) GrowWindow(static_cast<uint32_t>(p - start));
-    return true;
+    return {};
   }
   // A window whose bytes could not be written stays, so nothing is lost.
-  if (dirty_ && windowCount_ > 0 && !Flush()) return false;
+  if (dirty_ && windowCount_ > 0) RETURN_IF_ERROR(Flush());
   windowStart_ = position_ = p;
   windowCount_ = 0;
-  return true;
+  return {};
 }
 
-bool BufferedFile::Fill() {
-  if (dirty_ && !Flush()) return false;
-  const int64_t raw = RawSize();
-  if (raw < 0) return false;
+Error BufferedFile::Fill() {
+  if (dirty_) RETURN_IF_ERROR(Flush());
+  uint64_t size = 0;
+  RETURN_IF_ERROR(Error::File(env_.fs.Size(file_.handle, size)));
+  const auto raw = static_cast<int64_t>(size);
   // Another program cut the file short; believing the old size would have
   // Read and Write wait for bytes that are not there.
   if (raw < knownSize_) knownSize_ = static_cast<uint32_t>(raw);
-  if (!SeekTo(door_, file_, windowStart_)) return false;
+  RETURN_IF_ERROR(SeekTo(env_, file_, windowStart_));
   if (raw <= windowStart_) {
     windowCount_ = 0;
-    return true;
+    return {};
   }
   uint32_t got = 0;
-  const bool ok = ReadShared(door_, file_, window_, got);
+  const Error err = ReadShared(env_, file_, window_, got);
   windowCount_ = got;
-  return ok;
+  return err;
 }
 
-bool BufferedFile::Flush() {
-  if (!open_ || !SeekTo(door_, file_, windowStart_)) return false;
-  if (!WriteShared(door_, file_, std::span(window_).first(windowCount_))) return false;
+Error BufferedFile::Flush() {
+  if (!open_) return fileerr::kNotOpen;
+  RETURN_IF_ERROR(SeekTo(env_, file_, windowStart_));
+  RETURN_IF_ERROR(WriteShared(env_, file_, std::span(window_).first(windowCount_)));
   knownSize_ = std::max(knownSize_, windowStart_ + windowCount_);
   dirty_ = false;
-  return true;
+  return {};
 }
 
-bool BufferedFile::Read(std::span<uint8_t> buffer, uint32_t& countRead) {
+Error BufferedFile::Read(std::span<uint8_t> buffer, uint32_t& countRead) {
   countRead = 0;
-  if (!open_ || !Seek(position_)) return false;
+  if (!open_) return fileerr::kNotOpen;
+  RETURN_IF_ERROR(Seek(position_));
   while (countRead < buffer.size()) {
-    if (windowCount_ == 0 && !Fill()) return false;
+    if (windowCount_ == 0) RETURN_IF_ERROR(Fill());
     const uint64_t end = uint64_t{windowStart_} + windowCount_;
     const uint32_t available = position_ < end ? static_cast<uint32_t>(end - position_) : 0;
     const uint32_t n = std::min(static_cast<uint32_t>(buffer.size()) - countRead, available);
     std::memcpy(buffer.data() + countRead, window_.data() + (position_ - windowStart_), n);
     countRead += n;
-    if (!Seek(position_ + n)) return false;
+    RETURN_IF_ERROR(Seek(position_ + n));
     if (position_ >= knownSize_ || n == 0) break;
   }
-  return true;
+  return {};
 }
 
-bool BufferedFile::Write(std::span<const uint8_t> data) {
-  if (!open_) return false;
+Error BufferedFile::Write(std::span<const uint8_t> data) {
+  if (!open_) return fileerr::kNotOpen;
   const uint32_t size = static_cast<uint32_t>(window_.size());
   size_t done = 0;
   while (done < data.size()) {
@@ -125,22 +127,21 @@ bool BufferedFile::Write(std::span<const uint8_t> data) {
       dirty_ = true;
       done += n;
     }
-    if (!Seek(position_ + n)) return false;
+    RETURN_IF_ERROR(Seek(position_ + n));
     if (windowCount_ == 0 && done < data.size()) {
       // A piece that covers the whole window needs nothing from the file.
-      if (data.size() - done < size) {
-        if (!Fill()) return false;
-      } else {
+      if (data.size() - done < size)
+        RETURN_IF_ERROR(Fill());
+      else
         windowCount_ = size;
-      }
     }
   }
-  return true;
+  return {};
 }
 
 int64_t BufferedFile::RawSize() {
   uint64_t size = 0;
-  if (door_.os.fs.Size(file_.handle, size) != 0) return -1;
+  if (env_.fs.Size(file_.handle, size) != 0) return -1;
   return static_cast<int64_t>(size);
 }
 

@@ -6,7 +6,7 @@
 // on Fill, Flush or Close. Writing past the end grows the window over the
 // new bytes; a gap left by seeking past the end reads as zeros. The file
 // is opened read-write, deny-none (or the mode given) through the shared
-// file layer, so the last error is in door.files.lastFileError. A failed
+// file layer; every operation gives its Error. A failed
 // write keeps the window's bytes: Close reports the failure, and the
 // object closes its handle when destroyed whatever happened.
 #pragma once
@@ -20,29 +20,27 @@
 
 namespace brim {
 
-struct Door;
-
 class BufferedFile {
  public:
-  BufferedFile(Door& door, uint32_t windowSize);
+  BufferedFile(StoreEnv& env, uint32_t windowSize);
   ~BufferedFile();
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
 
   // Opens `name`, creating it empty when it does not exist; closes the file
   // open before (and fails if that close fails).
-  bool Open(std::string_view name, platform::OpenMode mode = platform::kModeReadWrite);
+  Error Open(std::string_view name, platform::OpenMode mode = platform::kModeReadWrite);
   // Open, but only a file that exists.
-  bool OpenIfExists(std::string_view name, platform::OpenMode mode = platform::kModeReadWrite);
+  Error OpenIfExists(std::string_view name, platform::OpenMode mode = platform::kModeReadWrite);
   // Writes what is pending, then closes; false (and still open) when the
   // pending bytes could not be written.
-  bool Close();
+  Error Close();
   // Reads up to buffer.size() bytes at the position; stops at the end.
-  bool Read(std::span<uint8_t> buffer, uint32_t& countRead);
-  bool Write(std::span<const uint8_t> data);
-  bool Seek(uint32_t position);
-  bool Flush();
-  bool Fill();
+  Error Read(std::span<uint8_t> buffer, uint32_t& countRead);
+  Error Write(std::span<const uint8_t> data);
+  Error Seek(uint32_t position);
+  Error Flush();
+  Error Fill();
   // The file's size on disk; -1 when it cannot be had.
   int64_t RawSize();
   uint32_t Position() const { return position_; }
@@ -51,7 +49,7 @@ class BufferedFile {
  private:
   void GrowWindow(uint32_t count);
 
-  Door& door_;
+  StoreEnv& env_;
   SharedFile file_;
   std::vector<uint8_t> window_;
   uint32_t windowStart_ = 0;

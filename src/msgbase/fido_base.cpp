@@ -6,7 +6,6 @@
 
 #include "msgbase/fido_fields.h"
 #include "msgbase/file_access.h"
-#include "session/door_context.h"
 #include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -28,8 +27,8 @@ constexpr size_t kDateFieldWidth = 20;
 
 }  // namespace
 
-FidoBase::FidoBase(Door& door)
-    : door_(door), file_(std::make_unique<BufferedFile>(door, kWindowSize)) {}
+FidoBase::FidoBase(StoreEnv& env)
+    : env_(env), file_(std::make_unique<BufferedFile>(env, kWindowSize)) {}
 
 FidoBase::~FidoBase() { Destroy(); }
 
@@ -44,16 +43,16 @@ void FidoBase::SetBasePath(std::string_view path) {
   if (!dir_.empty() && dir_.back() != '\\' && dir_.back() != '/') dir_ += '\\';
 }
 
-uint16_t FidoBase::OpenBase() {
+Error FidoBase::OpenBase() {
   Rescan();
-  return DirectoryExists(door_, dir_) ? 0 : fidoerr::kNoDirectory;
+  return DirectoryExists(env_, dir_) ? Error{} : fidoerr::kNoDirectory;
 }
 
-uint16_t FidoBase::CreateBase(uint16_t, uint16_t) {
-  return MakePath(door_, dir_) ? 0 : fidoerr::kCreateFailed;
+Error FidoBase::CreateBase(uint16_t, uint16_t) {
+  return MakePath(env_, dir_) ? Error{} : fidoerr::kCreateFailed;
 }
 
-bool FidoBase::BaseExists() { return DirectoryExists(door_, dir_); }
+bool FidoBase::BaseExists() { return DirectoryExists(env_, dir_); }
 
 // Names are matched in any letter case; asking for the spelling that Linux
 // tossers and this store write finds those files at the first try.
@@ -65,7 +64,7 @@ std::string FidoBase::NewMessageName(int32_t n) const { return MessageName(n); }
 void FidoBase::Rescan() {
   numbers_.Clear();
   for (const auto& entry :
-       door_.os.fs.Search(dir_ + "*.MSG", platform::attr::kReadOnly | platform::attr::kArchive)) {
+       env_.fs.Search(dir_ + "*.MSG", platform::attr::kReadOnly | platform::attr::kArchive)) {
     numbers_.Record(fido::MessageNumberOfName(entry.name));
   }
 }
@@ -75,8 +74,8 @@ void FidoBase::Rescan() {
 bool FidoBase::CloseWindow() {
   readCount_ = 0;
   if (!file_->IsOpen()) return true;
-  if (file_->Close()) return true;
-  file_ = std::make_unique<BufferedFile>(door_, kWindowSize);
+  if (file_->Close().ok()) return true;
+  file_ = std::make_unique<BufferedFile>(env_, kWindowSize);
   return false;
 }
 
@@ -89,7 +88,7 @@ void FidoBase::CloseMessageFile() {
 void FidoBase::DropTempFile() {
   if (!tempOpen_) return;
   CloseWindow();
-  EraseFile(door_, tempName_);
+  EraseFile(env_, tempName_);
   tempOpen_ = false;
 }
 
@@ -100,14 +99,17 @@ bool FidoBase::CanWrite() const {
 uint32_t FidoBase::ReadBytes(uint32_t offset, std::span<uint8_t> out) {
   std::fill(out.begin(), out.end(), uint8_t{0});
   uint32_t got = 0;
-  if (!file_->IsOpen() || !file_->Seek(offset) || !file_->Read(out, got)) return 0;
+  if (!file_->IsOpen() || !file_->Seek(offset).ok() || !file_->Read(out, got).ok()) return 0;
   return got;
 }
 
 bool FidoBase::WriteBytes(uint32_t offset, std::span<const uint8_t> data) {
   if (!CanWrite()) return false;
   readCount_ = 0;
-  return file_->Seek(offset) && file_->Write(data);
+  Error err = file_->Seek(offset);
+  if (err.ok()) err = file_->Write(data);
+  if (!err.ok() && writeError_.ok()) writeError_ = err;
+  return err.ok();
 }
 
 bool FidoBase::WriteBytes(uint32_t offset, std::string_view data) {
@@ -215,10 +217,10 @@ void FidoBase::MarkFlag(MessageFlag flag, bool on) {
 
 bool FidoBase::TestFlag(MessageFlag flag) { return (U16At(kAttributes) & FlagBit(flag)) != 0; }
 
-bool FidoBase::TestDeleted() { return !FileExists(door_, MessageName(current_)); }
+bool FidoBase::TestDeleted() { return !FileExists(env_, MessageName(current_)); }
 
 void FidoBase::RewriteHeader() {
-  if (messageOpen_ && headerWhole_) file_->Flush();
+  if (messageOpen_ && headerWhole_) Ignore(file_->Flush());
 }
 
 // ---- reading ----
@@ -227,11 +229,11 @@ void FidoBase::ReadHeader() {
   CloseMessageFile();
   DropTempFile();
   lineWrap_ = 0;
-  lastError_ = 0;
+  lastError_ = {};
   uint32_t size = 0;
   const std::string name = MessageName(current_);
-  if (!file_->OpenIfExists(name)) {
-    lastError_ = FileExists(door_, name) ? fidoerr::kOpenFailed : fidoerr::kNoMessage;
+  if (!file_->OpenIfExists(name).ok()) {
+    lastError_ = FileExists(env_, name) ? fidoerr::kOpenFailed : fidoerr::kNoMessage;
   } else {
     messageOpen_ = true;
     int64_t raw = file_->RawSize();
@@ -246,11 +248,11 @@ void FidoBase::ReadHeader() {
   ReadBytes(kDateField, field);
   fido::DateTexts texts = fido::ReadDateField(
       std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
-  if (lastError_ != 0) texts = fido::ReadDateField("");
+  if (!lastError_.ok()) texts = fido::ReadDateField("");
   dateText_ = texts.date;
   timeText_ = texts.time;
   textLimit_ = kHeaderSize;
-  if (lastError_ == 0) ScanText(size);
+  if (lastError_.ok()) ScanText(size);
   textPos_ = kHeaderSize;
   textEnded_ = false;
   readCount_ = 0;
@@ -367,14 +369,15 @@ void FidoBase::FindAddressedNext() {
 void FidoBase::DeleteMessage() {
   CloseMessageFile();
   if (current_ == 0) return;
-  EraseFile(door_, MessageName(current_));
+  EraseFile(env_, MessageName(current_));
   numbers_.Remove(current_);
 }
 
 // ---- writing ----
 
 void FidoBase::BeginNewMessage() {
-  lastError_ = 0;
+  lastError_ = {};
+  writeError_ = {};
   textPos_ = kHeaderSize;
   textEnded_ = false;
   dest_ = {};
@@ -386,10 +389,10 @@ void FidoBase::BeginNewMessage() {
   } else {
     CloseMessageFile();
   }
-  tempName_ = TempFileName(door_, dir_);
+  tempName_ = TempFileName(env_, dir_);
   if (tempName_.empty()) {
     lastError_ = fidoerr::kNoTempName;
-  } else if (file_->Open(tempName_)) {
+  } else if (file_->Open(tempName_).ok()) {
     tempOpen_ = true;
   } else {
     lastError_ = fidoerr::kTempOpenFailed;
@@ -407,47 +410,49 @@ void FidoBase::AppendChar(uint8_t c) {
   ++textPos_;
 }
 
-uint16_t FidoBase::CommitMessage() {
+// Succeeds only when every byte of the message reached its file.
+Error FidoBase::CommitMessage() {
   // Without a temporary file there is nothing to store: the failure of
   // BeginNewMessage stands, and no number is taken.
   if (!tempOpen_) {
-    if (lastError_ == 0) lastError_ = fidoerr::kTempOpenFailed;
+    if (lastError_.ok()) lastError_ = fidoerr::kTempOpenFailed;
     return lastError_;
   }
   AppendChar(0x00);
-  WriteU32(kDateArrived, util::PackDateTime(util::FromClock(door_.os.clock.Now())));
+  WriteU32(kDateArrived, util::PackDateTime(util::FromClock(env_.clock.Now())));
   WriteU32(kDateWritten, fido::DateWrittenStamp(dateText_, timeText_));
-  if (!CloseWindow()) {
-    uint16_t err = door_.files.lastFileError != 0 ? door_.files.lastFileError
-                                                  : platform::fserr::kGeneral;
+  const Error closed = file_->IsOpen() ? file_->Close() : Error{};
+  if (!closed.ok()) file_ = std::make_unique<BufferedFile>(env_, kWindowSize);
+  readCount_ = 0;
+  if (!writeError_.ok() || !closed.ok()) {
     tempOpen_ = false;
-    EraseFile(door_, tempName_);
-    return lastError_ = err;
+    EraseFile(env_, tempName_);
+    return lastError_ = !writeError_.ok() ? writeError_ : closed;
   }
   // The rename refuses to replace a file, so a number another process took
   // since the last rescan is skipped rather than overwritten.
   // Tossers keep their high-water mark in 1.msg and never export it: a new
   // message takes 2 at least.
   int32_t n = std::max(numbers_.Highest() + 1, kFirstNewNumber);
-  uint16_t err = 0;
+  Error err;
   while (true) {
     if (n > FidoNumberMap::kHighestNumber) {
       err = fidoerr::kNoNumberLeft;
       break;
     }
-    err = door_.os.fs.RenameNoReplace(tempName_, NewMessageName(n));
-    if (err != platform::fserr::kFileExists) break;
+    err = Error::File(env_.fs.RenameNoReplace(tempName_, NewMessageName(n)));
+    if (err != Error::File(platform::fserr::kFileExists)) break;
     Rescan();
     n = std::max(n + 1, numbers_.Highest() + 1);
   }
   tempOpen_ = false;
-  if (err != 0) {
-    EraseFile(door_, tempName_);
+  if (!err.ok()) {
+    EraseFile(env_, tempName_);
     return lastError_ = err;
   }
   numbers_.Record(n);
   current_ = n;
-  return 0;
+  return {};
 }
 
 // ---- lastread ----
@@ -461,9 +466,9 @@ int32_t FidoBase::LastReadOf(int32_t user) {
   if (user < 0 || user > kMaxLastReadUser) return 0;
   const std::string name = dir_ + "LastRead";
   const int64_t offset = 2 * static_cast<int64_t>(user);
-  if (FileSizeOf(door_, name) < offset + 2) return 0;
+  if (FileSizeOf(env_, name) < offset + 2) return 0;
   std::array<uint8_t, 2> b{};
-  if (ReadFileAt(door_, name, b, static_cast<uint32_t>(offset)) != 0) return 0;
+  if (!ReadFileAt(env_, name, b, static_cast<uint32_t>(offset)).ok()) return 0;
   return util::GetU16(b, 0);
 }
 
@@ -472,14 +477,14 @@ void FidoBase::SetLastReadOf(int32_t user, int32_t number) {
   if (user < 0 || user > kMaxLastReadUser) return;
   const std::string name = dir_ + "LastRead";
   const uint32_t offset = 2 * static_cast<uint32_t>(user);
-  if (FileSizeOf(door_, name) < static_cast<int64_t>(offset) + 2 &&
-      ExtendFile(door_, name, offset + 2) != 0) {
+  if (FileSizeOf(env_, name) < static_cast<int64_t>(offset) + 2 &&
+      !ExtendFile(env_, name, offset + 2).ok()) {
     return;
   }
   std::array<uint8_t, 2> b{};
-  if (ReadFileAt(door_, name, b, offset) != 0) return;
+  if (!ReadFileAt(env_, name, b, offset).ok()) return;
   util::PutU16(b, 0, static_cast<uint16_t>(number));
-  WriteFileAt(door_, name, b, offset);
+  Ignore(WriteFileAt(env_, name, b, offset));
 }
 
 }  // namespace brim

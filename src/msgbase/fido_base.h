@@ -40,27 +40,28 @@ struct Door;
 
 // The store's error numbers (LastError; CommitMessage and OpenBase return them).
 namespace fidoerr {
-inline constexpr uint16_t kCreateFailed = 1;     // CreateBase
-inline constexpr uint16_t kNoMessage = 200;      // ReadHeader: no such message file
-inline constexpr uint16_t kNoDirectory = 500;    // OpenBase
-inline constexpr uint16_t kOpenFailed = 1000;    // ReadHeader
-inline constexpr uint16_t kNoTempName = 1001;    // BeginNewMessage
-inline constexpr uint16_t kTempOpenFailed = 1002;  // BeginNewMessage
-inline constexpr uint16_t kNoNumberLeft = 1003;  // CommitMessage: 31999 is taken
+constexpr Error Fido(uint16_t code) { return {ErrorDomain::Fido, code}; }
+inline constexpr Error kCreateFailed = Fido(1);       // CreateBase
+inline constexpr Error kNoMessage = Fido(200);        // ReadHeader: no such message file
+inline constexpr Error kNoDirectory = Fido(500);      // OpenBase
+inline constexpr Error kOpenFailed = Fido(1000);      // ReadHeader
+inline constexpr Error kNoTempName = Fido(1001);      // BeginNewMessage
+inline constexpr Error kTempOpenFailed = Fido(1002);  // BeginNewMessage
+inline constexpr Error kNoNumberLeft = Fido(1003);    // CommitMessage: 31999 is taken
 }  // namespace fidoerr
 
 class FidoBase : public MessageBase {
  public:
   static constexpr uint32_t kHeaderSize = 190;
 
-  explicit FidoBase(Door& door);
+  explicit FidoBase(StoreEnv& env);
   ~FidoBase() override;
 
   void Destroy() override;
   void SetBasePath(std::string_view path) override;
-  uint16_t OpenBase() override;
-  uint16_t CloseBase() override { return 0; }
-  uint16_t CreateBase(uint16_t maxMessages, uint16_t daysToKeep) override;
+  Error OpenBase() override;
+  Error CloseBase() override { return {}; }
+  Error CreateBase(uint16_t maxMessages, uint16_t daysToKeep) override;
   bool BaseExists() override;
   // A Fido directory has no write lock.
   bool LockBase() override { return true; }
@@ -90,7 +91,7 @@ class FidoBase : public MessageBase {
 
   void AppendText(std::string_view text) override;
   void AppendChar(uint8_t c) override;
-  uint16_t CommitMessage() override;
+  Error CommitMessage() override;
 
   uint8_t NextTextChar() override;
   bool TextEnded() override { return textEnded_; }
@@ -149,7 +150,7 @@ class FidoBase : public MessageBase {
   // The zone of messages without an INTL line (1 unless set).
   void SetDefaultZone(uint16_t zone) { defaultZone_ = zone; }
   // The last error of ReadHeader, BeginNewMessage or CommitMessage.
-  uint16_t LastError() const { return lastError_; }
+  Error LastError() const { return lastError_; }
 
  private:
   std::string MessageName(int32_t n) const;  // "n.msg"; any letter case matches
@@ -180,14 +181,16 @@ class FidoBase : public MessageBase {
   void NetmailLines(bool destinationSide);
   void StartControlLine();
 
-  Door& door_;
+  StoreEnv& env_;
   std::string dir_;
   std::unique_ptr<BufferedFile> file_;
   bool messageOpen_ = false;
   bool headerWhole_ = false;  // the current message's file holds a whole header
   bool tempOpen_ = false;
   std::string tempName_;
-  uint16_t lastError_ = 0;
+  Error lastError_;
+  // The first write to the new message that failed: its commit fails.
+  Error writeError_;
   FidoNumberMap numbers_;
   int32_t current_ = 0;
   NetAddress dest_, orig_;

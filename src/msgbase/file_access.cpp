@@ -4,34 +4,23 @@
 #include <set>
 #include <string>
 
-#include "door/local_console.h"
 #include "platform/file_links.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
 namespace {
 
-using platform::fserr::kAccessDenied;
 using platform::fserr::kOk;
 
-constexpr int kShareRetries = 150;
-constexpr int kLockRetries = 150;
-constexpr uint32_t kLockRetryPauseMs = 100;
 constexpr uint32_t kExtendPiece = 8000;
 constexpr size_t kCopyBuffer = 8192;
 constexpr int kTempNames = 10000;
 
 // Sharing violations clear up as soon as the other process is done with
-// the file, so they are retried without a pause.
+// the file.
 template <typename Op>
-uint16_t RetryWhileDenied(Op op) {
-  uint16_t err = kOk;
-  for (int attempt = 0; attempt < kShareRetries; ++attempt) {
-    err = op();
-    if (err != kAccessDenied) break;
-  }
-  return err;
+Error RetryWhileDenied(StoreEnv& env, Op op) {
+  return Error::File(Retry(env.retry.share, env.clock, op));
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -40,190 +29,162 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("?*") != std::string_view::npos;
 }
 
-bool WriteBlock(Door& door, SharedFile& file, std::span<const uint8_t> data, bool setMode) {
-  door.files.lastFileError = kOk;
-  if (setMode) door.files.openMode = platform::kModeReadWrite;
-  const size_t bytes = data.size() / file.recordSize * file.recordSize;
-  door.files.lastFileError = RetryWhileDenied(
-      [&] { return door.os.fs.Write(file.handle, data.data(), bytes); });
-  return door.files.lastFileError == kOk;
-}
-
-uint16_t SeekError(Door& door, SharedFile& file, uint32_t position) {
-  return door.os.fs.Seek(file.handle, uint64_t{position} * file.recordSize);
-}
 
 // The first step of every write by name: open the file, or create it.
-uint16_t OpenOrCreate(Door& door, SharedFile& file, std::string_view name) {
-  bool ok;
-  if (FileExists(door, name)) {
-    file.name = std::string(name);
-    ok = OpenShared(door, file, 1);
-  } else {
-    ok = CreateFile(door, file, name);
-  }
-  return ok ? kOk : door.files.lastFileError;
+Error OpenOrCreate(StoreEnv& env, SharedFile& file, std::string_view name) {
+  if (!FileExists(env, name)) return CreateFile(env, file, name);
+  file.name = std::string(name);
+  return OpenShared(env, file, 1);
 }
 
 // A close can report a write that never reached the disk, so callers that
 // wrote keep its error.
-uint16_t CloseWith(Door& door, SharedFile& file, uint16_t err) {
-  uint16_t closeErr = door.os.fs.Close(file.handle);
-  return err != kOk ? err : closeErr;
+Error CloseWith(StoreEnv& env, SharedFile& file, Error err) {
+  const Error closeErr = Error::File(env.fs.Close(file.handle));
+  return err.ok() ? closeErr : err;
 }
 
 }  // namespace
 
-bool OpenShared(Door& door, SharedFile& file, uint32_t recordSize, platform::OpenMode mode) {
-  if (file.handle.IsOpen()) door.os.fs.Close(file.handle);
+Error OpenShared(StoreEnv& env, SharedFile& file, uint32_t recordSize, platform::OpenMode mode) {
+  if (file.handle.IsOpen()) Ignore(Error::File(env.fs.Close(file.handle)));
   file.recordSize = recordSize == 0 ? 1 : recordSize;
-  door.files.lastFileError =
-      RetryWhileDenied([&] { return door.os.fs.Open(file.name, mode, file.handle); });
-  return door.files.lastFileError == kOk;
+  return RetryWhileDenied(env, [&] { return env.fs.Open(file.name, mode, file.handle); });
 }
 
-bool ReadShared(Door& door, SharedFile& file, std::span<uint8_t> buffer, uint32_t& countRead) {
+// The file system gives the whole count unless the file ends first.
+Error ReadShared(StoreEnv& env, SharedFile& file, std::span<uint8_t> buffer, uint32_t& countRead) {
   const size_t bytes = buffer.size() / file.recordSize * file.recordSize;
-  size_t done = 0;
-  uint16_t err = kOk;
-  while (done < bytes) {
-    size_t got = 0;
-    err = RetryWhileDenied(
-        [&] { return door.os.fs.Read(file.handle, buffer.data() + done, bytes - done, got); });
-    if (err != kOk || got == 0) break;
-    done += got;
-  }
-  countRead = static_cast<uint32_t>(done / file.recordSize);
-  door.files.lastFileError = err;
-  return err == kOk;
+  size_t got = 0;
+  const Error err =
+      RetryWhileDenied(env, [&] { return env.fs.Read(file.handle, buffer.data(), bytes, got); });
+  countRead = static_cast<uint32_t>(got / file.recordSize);
+  return err;
 }
 
-bool WriteShared(Door& door, SharedFile& file, std::span<const uint8_t> data) {
-  return WriteBlock(door, file, data, true);
+Error WriteShared(StoreEnv& env, SharedFile& file, std::span<const uint8_t> data) {
+  const size_t bytes = data.size() / file.recordSize * file.recordSize;
+  return RetryWhileDenied(env, [&] { return env.fs.Write(file.handle, data.data(), bytes); });
 }
 
-bool WriteSharedKeepMode(Door& door, SharedFile& file, std::span<const uint8_t> data) {
-  return WriteBlock(door, file, data, false);
-}
-
-bool CreateFile(Door& door, SharedFile& file, std::string_view name) {
-  if (file.handle.IsOpen()) door.os.fs.Close(file.handle);
+Error CreateFile(StoreEnv& env, SharedFile& file, std::string_view name) {
+  if (file.handle.IsOpen()) Ignore(Error::File(env.fs.Close(file.handle)));
   file.name = std::string(name);
   file.recordSize = 1;
-  door.files.lastFileError = door.os.fs.Create(file.name, platform::kModeReadWrite, file.handle);
-  return door.files.lastFileError == kOk;
+  return Error::File(env.fs.Create(file.name, platform::kModeReadWrite, file.handle));
 }
 
-bool CreateOwnFile(Door& door, SharedFile& file, std::string_view name) {
-  platform::RemoveLink(door.os.fs, name);
-  return CreateFile(door, file, name);
+// A link put there after the removal makes the create fail rather than
+// write where it points.
+Error CreateOwnFile(StoreEnv& env, SharedFile& file, std::string_view name) {
+  platform::RemoveLink(env.fs, name);
+  if (file.handle.IsOpen()) Ignore(Error::File(env.fs.Close(file.handle)));
+  file.name = std::string(name);
+  file.recordSize = 1;
+  return Error::File(
+      env.fs.Create(file.name, platform::kModeReadWrite | platform::kNoFollow, file.handle));
 }
 
-void CloseQuiet(Door& door, SharedFile& file) {
-  if (file.handle.IsOpen()) door.os.fs.Close(file.handle);
+void CloseQuiet(StoreEnv& env, SharedFile& file) {
+  if (file.handle.IsOpen()) Ignore(Error::File(env.fs.Close(file.handle)));
 }
 
-bool SeekTo(Door& door, SharedFile& file, uint32_t position) {
-  return SeekError(door, file, position) == kOk;
+Error SeekTo(StoreEnv& env, SharedFile& file, uint32_t position) {
+  return Error::File(env.fs.Seek(file.handle, uint64_t{position} * file.recordSize));
 }
 
-uint16_t LockRegion(Door& door, SharedFile& file, uint32_t offset, uint32_t length) {
-  uint16_t result = platform::fserr::kLockViolation;
-  for (int attempt = 0; attempt < kLockRetries && result == platform::fserr::kLockViolation;
-       ++attempt) {
-    result = door.os.fs.LockRegion(file.handle, offset, length);
-    if (result != kOk) LocalConsoleLine(door, "Unable to lock file " + std::to_string(result));
-    if (result == platform::fserr::kLockViolation) door.os.clock.SleepMs(kLockRetryPauseMs);
-  }
-  return result == platform::fserr::kNoLocks ? kOk : result;
+Error LockRegion(StoreEnv& env, SharedFile& file, uint32_t offset, uint32_t length) {
+  const uint16_t result = Retry(env.retry.lock, env.clock, [&] {
+    const uint16_t r = env.fs.LockRegion(file.handle, offset, length);
+    if (r != kOk) env.diagnostics.Sysop("Unable to lock file " + std::to_string(r));
+    return r;
+  });
+  return Error::File(result == platform::fserr::kNoLocks ? kOk : result);
 }
 
-uint16_t UnlockRegion(Door& door, SharedFile& file, uint32_t offset, uint32_t length) {
-  uint16_t result = door.os.fs.UnlockRegion(file.handle, offset, length);
-  if (result != kOk) LocalConsoleLine(door, "Unable to UNLOCK file " + std::to_string(result));
-  return result;
+Error UnlockRegion(StoreEnv& env, SharedFile& file, uint32_t offset, uint32_t length) {
+  const uint16_t result = env.fs.UnlockRegion(file.handle, offset, length);
+  if (result != kOk) env.diagnostics.Sysop("Unable to UNLOCK file " + std::to_string(result));
+  return Error::File(result);
 }
 
-bool FileExists(Door& door, std::string_view name) {
+bool FileExists(StoreEnv& env, std::string_view name) {
   if (name.empty() || HasWildcard(name) || IsSeparator(name.back())) return false;
   using namespace platform::attr;
-  for (const auto& entry : door.os.fs.Search(name, kReadOnly | kHidden | kSystem | kArchive))
+  for (const auto& entry : env.fs.Search(name, kReadOnly | kHidden | kSystem | kArchive))
     if ((entry.attributes & kDirectory) == 0) return true;
   return false;
 }
 
-int64_t FileSizeOf(Door& door, std::string_view name) {
+int64_t FileSizeOf(StoreEnv& env, std::string_view name) {
   if (name.empty()) return -1;
-  auto found = door.os.fs.Search(name, platform::attr::kAny);
+  auto found = env.fs.Search(name, platform::attr::kAny);
   return found.empty() ? -1 : static_cast<int64_t>(found.front().size);
 }
 
-bool DirectoryExists(Door& door, std::string_view path) {
+bool DirectoryExists(StoreEnv& env, std::string_view path) {
   std::string p(path);
   if (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
   if (p.empty()) return false;
   using namespace platform::attr;
-  if (!door.os.fs.Search(p, kDirectory | kReadOnly | kHidden | kArchive).empty()) return true;
+  if (!env.fs.Search(p, kDirectory | kReadOnly | kHidden | kArchive).empty()) return true;
   // A root ("\", "C:") has no entry in any directory, yet it exists.
-  return !HasWildcard(p) && door.os.fs.IsDirectory(p);
+  return !HasWildcard(p) && env.fs.IsDirectory(p);
 }
 
-uint16_t ReadFileAt(Door& door, std::string_view name, std::span<uint8_t> buffer,
-                    uint32_t offset) {
-  if (!FileExists(door, name)) return fileerr::kMissing;
+Error ReadFileAt(StoreEnv& env, std::string_view name, std::span<uint8_t> buffer,
+                 uint32_t offset) {
+  if (!FileExists(env, name)) return fileerr::kMissing;
   SharedFile file{std::string(name), {}, 1};
-  if (!OpenShared(door, file, 1)) return door.files.lastFileError;
-  uint16_t err = SeekError(door, file, offset);
+  if (Error err = OpenShared(env, file, 1); !err.ok()) return err;
+  Error err = SeekTo(env, file, offset);
   uint32_t got = 0;
-  if (err == kOk && !ReadShared(door, file, buffer, got)) err = door.files.lastFileError;
-  return CloseWith(door, file, err);
+  if (err.ok()) err = ReadShared(env, file, buffer, got);
+  return CloseWith(env, file, err);
 }
 
-uint16_t ReadFileStart(Door& door, std::string_view name, std::span<uint8_t> buffer) {
-  return ReadFileAt(door, name, buffer, 0);
+Error ReadFileStart(StoreEnv& env, std::string_view name, std::span<uint8_t> buffer) {
+  return ReadFileAt(env, name, buffer, 0);
 }
 
-uint16_t WriteFileAt(Door& door, std::string_view name, std::span<const uint8_t> data,
-                     uint32_t offset) {
+Error WriteFileAt(StoreEnv& env, std::string_view name, std::span<const uint8_t> data,
+                  uint32_t offset) {
   SharedFile file;
-  if (uint16_t err = OpenOrCreate(door, file, name); err != kOk) return err;
-  uint16_t err = SeekError(door, file, offset);
-  if (err == kOk && !data.empty() && !WriteShared(door, file, data))
-    err = door.files.lastFileError;
-  return CloseWith(door, file, err);
+  if (Error err = OpenOrCreate(env, file, name); !err.ok()) return err;
+  Error err = SeekTo(env, file, offset);
+  if (err.ok() && !data.empty()) err = WriteShared(env, file, data);
+  return CloseWith(env, file, err);
 }
 
-uint16_t WriteFileStart(Door& door, std::string_view name, std::span<const uint8_t> data) {
-  return WriteFileAt(door, name, data, 0);
+Error WriteFileStart(StoreEnv& env, std::string_view name, std::span<const uint8_t> data) {
+  return WriteFileAt(env, name, data, 0);
 }
 
-uint16_t ExtendFile(Door& door, std::string_view name, uint32_t size) {
+Error ExtendFile(StoreEnv& env, std::string_view name, uint32_t size) {
   static constexpr std::array<uint8_t, kExtendPiece> kZeros{};
   SharedFile file;
-  if (uint16_t err = OpenOrCreate(door, file, name); err != kOk) return err;
+  if (Error err = OpenOrCreate(env, file, name); !err.ok()) return err;
   uint64_t length = 0;
-  uint16_t err = door.os.fs.Size(file.handle, length);
-  if (err == kOk) err = door.os.fs.Seek(file.handle, length);
-  while (err == kOk && length + kExtendPiece < size) {
-    if (!WriteShared(door, file, kZeros)) err = door.files.lastFileError;
+  Error err = Error::File(env.fs.Size(file.handle, length));
+  if (err.ok()) err = Error::File(env.fs.Seek(file.handle, length));
+  while (err.ok() && length + kExtendPiece < size) {
+    err = WriteShared(env, file, kZeros);
     length += kExtendPiece;
   }
-  if (err == kOk && length < size) {
-    const auto rest = static_cast<size_t>(size - length);
-    if (!WriteShared(door, file, std::span(kZeros).first(rest))) err = door.files.lastFileError;
-  }
-  return CloseWith(door, file, err);
+  if (err.ok() && length < size)
+    err = WriteShared(env, file, std::span(kZeros).first(static_cast<size_t>(size - length)));
+  return CloseWith(env, file, err);
 }
 
-std::string TempFileName(Door& door, std::string_view directory) {
+std::string TempFileName(StoreEnv& env, std::string_view directory) {
   std::string dir(directory);
   if (!dir.empty() && !IsSeparator(dir.back())) dir += '\\';
   std::set<std::string> used;
-  for (const auto& entry : door.os.fs.Search(dir + "*", platform::attr::kAny))
+  for (const auto& entry : env.fs.Search(dir + "*", platform::attr::kAny))
     used.insert(util::UpperCase(entry.name));
   // The node number keeps two nodes writing into one area apart; ".TMP"
   // keeps the name out of the message numbering.
-  const std::string prefix = "BRIM" + std::to_string(door.caller.node) + "_";
+  const std::string prefix = "BRIM" + std::to_string(env.node) + "_";
   for (int n = 0; n < kTempNames; ++n) {
     std::string name = prefix + std::to_string(n) + ".TMP";
     if (!used.contains(name)) return dir + name;
@@ -231,8 +192,8 @@ std::string TempFileName(Door& door, std::string_view directory) {
   return {};
 }
 
-bool CopyFile(Door& door, std::string_view source, std::string_view target) {
-  auto& fs = door.os.fs;
+bool CopyFile(StoreEnv& env, std::string_view source, std::string_view target) {
+  auto& fs = env.fs;
   // Creating the target would empty the source first.
   if (fs.HostPath(source) == fs.HostPath(target)) return false;
   platform::FileHandle in, out;
@@ -254,16 +215,16 @@ bool CopyFile(Door& door, std::string_view source, std::string_view target) {
   return err == kOk && inErr == kOk && outErr == kOk;
 }
 
-bool EraseFile(Door& door, std::string_view name) { return door.os.fs.Delete(name) == kOk; }
+bool EraseFile(StoreEnv& env, std::string_view name) { return env.fs.Delete(name) == kOk; }
 
-bool MakePath(Door& door, std::string_view directory) {
+bool MakePath(StoreEnv& env, std::string_view directory) {
   std::string p(directory);
   if (p.empty() || !IsSeparator(p.back())) p += '\\';
-  if (door.os.fs.IsDirectory(p)) return true;
+  if (env.fs.IsDirectory(p)) return true;
   // Each prefix up to a separator, but never a bare drive such as "C:".
   for (size_t i = 1; i < p.size(); ++i)
-    if (IsSeparator(p[i]) && p[i - 1] != ':') door.os.fs.MakeDir(p.substr(0, i));
-  return door.os.fs.IsDirectory(p);
+    if (IsSeparator(p[i]) && p[i - 1] != ':') env.fs.MakeDir(p.substr(0, i));
+  return env.fs.IsDirectory(p);
 }
 
 }  // namespace brim

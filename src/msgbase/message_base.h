@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "util/date_format.h"
+#include "util/error.h"
 
 namespace brim {
 
@@ -50,9 +51,9 @@ class MessageBase {
   virtual void Destroy() {}
   // Squish: base name; Fido: directory.
   virtual void SetBasePath(std::string_view /*path*/) {}
-  virtual uint16_t OpenBase() = 0;
-  virtual uint16_t CloseBase() = 0;
-  virtual uint16_t CreateBase(uint16_t maxMessages, uint16_t daysToKeep) = 0;
+  virtual Error OpenBase() = 0;
+  virtual Error CloseBase() = 0;
+  virtual Error CreateBase(uint16_t maxMessages, uint16_t daysToKeep) = 0;
   virtual bool BaseExists() = 0;
   virtual bool LockBase() = 0;
   // Writes back what the lock protected, then releases it.
@@ -88,7 +89,7 @@ class MessageBase {
   // The caller includes the leading 0x01.
   virtual void AppendControlLine(std::string_view text);
   // Stores the new message and makes it the current one.
-  virtual uint16_t CommitMessage() = 0;
+  virtual Error CommitMessage() = 0;
 
   // Text of the current message.
   virtual uint8_t NextTextChar() = 0;

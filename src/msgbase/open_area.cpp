@@ -24,11 +24,11 @@ std::unique_ptr<MessageBase> MakeBase(Door& door, std::string_view identifier) {
   switch (identifier[0]) {
     case 'S':
     case 's':
-      base = std::make_unique<SquishBase>(door);
+      base = std::make_unique<SquishBase>(door.store);
       break;
     case 'F':
     case 'f':
-      base = std::make_unique<FidoBase>(door);
+      base = std::make_unique<FidoBase>(door.store);
       break;
     default:
       return nullptr;
@@ -39,13 +39,13 @@ std::unique_ptr<MessageBase> MakeBase(Door& door, std::string_view identifier) {
 
 std::unique_ptr<MessageBase> OpenExistingBase(Door& door, std::string_view identifier) {
   std::unique_ptr<MessageBase> base = MakeBase(door, identifier);
-  if (base && base->OpenBase() != 0) DisposeBase(base);
+  if (base && !base->OpenBase().ok()) DisposeBase(base);
   return base;
 }
 
 bool CloseAndDispose(std::unique_ptr<MessageBase>& base) {
   if (!base) return false;
-  const bool closed = base->CloseBase() == 0;
+  const bool closed = base->CloseBase().ok();
   DisposeBase(base);
   return closed;
 }

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "door/local_console.h"
-#include "session/door_context.h"
 #include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -36,9 +34,9 @@ bool IsAbsolute(std::string_view p) {
 
 }  // namespace
 
-SquishBase::SquishBase(Door& door)
-    : door_(door),
-      lengths_(door.open.squishLengths),
+SquishBase::SquishBase(StoreEnv& env)
+    : env_(env),
+      lengths_(env.squishLengths),
       freeCache_(kFreeCacheEntries),
       text_(kSquishTextMax) {}
 
@@ -61,7 +59,7 @@ void SquishBase::Destroy() {
 // dots on this host.
 void SquishBase::SetBasePath(std::string_view path) {
   std::string b(path);
-  if (!IsAbsolute(b)) b = door_.os.fs.CurrentDir() + "/" + b;
+  if (!IsAbsolute(b)) b = env_.fs.CurrentDir() + "/" + b;
   size_t nameStart = 0;
   for (size_t i = 0; i < b.size(); ++i)
     if (IsSeparator(b[i]) || (i == 1 && b[i] == ':')) nameStart = i + 1;
@@ -72,48 +70,52 @@ void SquishBase::SetBasePath(std::string_view path) {
 
 // ---- files and the base header ------------------------------------------
 
-uint16_t SquishBase::OpenDataFile() {
-  if (dataOpen_) return 0;
+Error SquishBase::OpenDataFile() {
+  if (dataOpen_) return {};
   data_.name = baseName_ + ".SQD";
-  if (!OpenShared(door_, data_, 1)) return door_.files.lastFileError;
+  RETURN_IF_ERROR(OpenShared(env_, data_, 1));
   dataOpen_ = true;
   return ReadBaseHeader();
 }
 
-uint16_t SquishBase::OpenIndexFile() {
-  if (indexOpen_) return 0;
+Error SquishBase::OpenIndexFile() {
+  if (indexOpen_) return {};
   index_.name = baseName_ + ".SQI";
-  if (!OpenShared(door_, index_, kIndexRecordBytes)) return door_.files.lastFileError;
+  RETURN_IF_ERROR(OpenShared(env_, index_, kIndexRecordBytes));
   indexOpen_ = true;
-  return 0;
+  return {};
 }
 
 void SquishBase::CloseDataFile() {
-  if (dataOpen_) CloseQuiet(door_, data_);
+  if (dataOpen_) CloseQuiet(env_, data_);
   dataOpen_ = false;
 }
 
 void SquishBase::CloseIndexFile() {
-  if (indexOpen_) CloseQuiet(door_, index_);
+  if (indexOpen_) CloseQuiet(env_, index_);
   indexOpen_ = false;
 }
 
-uint16_t SquishBase::ReadBaseHeader() {
+Error SquishBase::ReadBaseHeader() {
   headerSound_ = false;
   std::array<uint8_t, 2> first{};
   uint32_t got = 0;
-  if (!SeekTo(door_, data_, 0) || !ReadShared(door_, data_, first, got))
-    return lastError_ = door_.files.lastFileError;
+  Error err = SeekTo(env_, data_, 0);
+  if (err.ok()) err = ReadShared(env_, data_, first, got);
+  if (!err.ok()) return lastError_ = err;
   uint16_t length = GetU16(first, 0);
   if (length == 0) length = lengths_.baseHeader;
   if (length > base::kMaxLength) return lastError_ = squisherr::kHeaderLength;
   lengths_.baseHeader = length;
   headerLength_ = length;
   header_.fill(0);
-  bool complete = got == first.size() && SeekTo(door_, data_, 0) &&
-                  ReadShared(door_, data_, std::span(header_.data(), length), got) &&
-                  got == length;
-  if (!complete) lastError_ = door_.files.lastFileError;
+  bool complete = got == first.size();
+  if (complete) {
+    err = SeekTo(env_, data_, 0);
+    if (err.ok()) err = ReadShared(env_, data_, std::span(header_.data(), length), got);
+    if (!err.ok()) lastError_ = err;
+    complete = err.ok() && got == length;
+  }
   uint16_t frameSize = GetU16(header_, base::kFrameHeaderSize);
   if (frameSize == 0) {
     frameSize = lengths_.frameHeader;
@@ -122,13 +124,12 @@ uint16_t SquishBase::ReadBaseHeader() {
   lengths_.frameHeader = frameSize;
   frameHeaderSize_ = frameSize;
   headerSound_ = complete && length >= base::kMinLength && frameSize >= kFrameHeaderBytes;
-  return 0;
+  return {};
 }
 
-void SquishBase::WriteBaseHeader() {
-  if (!SeekTo(door_, data_, 0) ||
-      !WriteShared(door_, data_, std::span(header_.data(), headerLength_)))
-    lastError_ = door_.files.lastFileError;
+Error SquishBase::WriteBaseHeader() {
+  RETURN_IF_ERROR(SeekTo(env_, data_, 0));
+  return WriteShared(env_, data_, std::span(header_.data(), headerLength_));
 }
 
 uint32_t SquishBase::Field(size_t off) const { return GetU32(header_, off); }
@@ -136,7 +137,7 @@ void SquishBase::SetField(size_t off, uint32_t v) { PutU32(header_, off, v); }
 
 uint64_t SquishBase::DataSize() {
   uint64_t size = 0;
-  if (!dataOpen_ || door_.os.fs.Size(data_.handle, size) != 0) return 0;
+  if (!dataOpen_ || env_.fs.Size(data_.handle, size) != 0) return 0;
   return size;
 }
 
@@ -151,8 +152,8 @@ bool SquishBase::FrameInFile(uint32_t position, uint64_t extra) {
 bool SquishBase::ReadFrame(uint32_t position, FrameHeader& out) {
   std::array<uint8_t, kFrameHeaderBytes> b{};
   uint32_t got = 0;
-  if (!FrameInFile(position) || !SeekTo(door_, data_, position) ||
-      !ReadShared(door_, data_, b, got) || got != b.size())
+  if (!FrameInFile(position) || !SeekTo(env_, data_, position).ok() ||
+      !ReadShared(env_, data_, b, got).ok() || got != b.size())
     return false;
   out = DecodeFrameHeader(b);
   return true;
@@ -163,10 +164,11 @@ bool SquishBase::ReadFrameOfType(uint32_t position, uint16_t type, FrameHeader& 
 }
 
 bool SquishBase::WriteAt(uint32_t position, const uint8_t* bytes, size_t count) {
-  if (SeekTo(door_, data_, position) &&
-      WriteShared(door_, data_, std::span(bytes, count)))
-    return true;
-  lastError_ = door_.files.lastFileError;
+  Error err = SeekTo(env_, data_, position);
+  if (err.ok()) err = WriteShared(env_, data_, std::span(bytes, count));
+  if (err.ok()) return true;
+  lastError_ = err;
+  if (writeError_.ok()) writeError_ = err;
   return false;
 }
 
@@ -186,7 +188,7 @@ void SquishBase::LoadIndex() {
   hasTable_ = false;
   dirtyFrom_ = SIZE_MAX;
   uint64_t bytes = 0;
-  if (!indexOpen_ || door_.os.fs.Size(index_.handle, bytes) != 0) bytes = 0;
+  if (!indexOpen_ || env_.fs.Size(index_.handle, bytes) != 0) bytes = 0;
   uint64_t records = bytes / kIndexRecordBytes;
   indexOverCount_ = records > Field(base::kMessageCount);
   endPastFile_ = Field(base::kEndPosition) > DataSize();
@@ -200,41 +202,32 @@ void SquishBase::LoadIndex() {
   }
   hasTable_ = true;
   if (records == 0) return;
-  if (!SeekTo(door_, index_, 0)) {
+  if (!SeekTo(env_, index_, 0).ok()) {
     lastError_ = squisherr::kIndexSeek;
     table_.clear();
     return;
   }
   uint32_t got = 0;
-  if (!ReadShared(door_, index_, table_, got)) lastError_ = door_.files.lastFileError;
+  if (Error err = ReadShared(env_, index_, table_, got); !err.ok()) lastError_ = err;
   table_.resize(size_t{got} * kIndexRecordBytes);
 }
 
 // Leaves the file as a full rewrite would, but writes only the records that
 // changed since the index was read under the lock.
-void SquishBase::SaveIndex() {
-  if (!hasTable_) {
-    lastError_ = squisherr::kNoMemory;
-    return;
-  }
+Error SquishBase::SaveIndex() {
+  if (!hasTable_) return lastError_ = squisherr::kNoMemory;
   size_t count = std::min<size_t>(Field(base::kMessageCount), TableRecords());
-  if (door_.os.fs.Truncate(index_.handle, uint64_t{count} * kIndexRecordBytes) != 0) {
-    lastError_ = squisherr::kIndexSeek;
-    return;
-  }
+  if (env_.fs.Truncate(index_.handle, uint64_t{count} * kIndexRecordBytes) != 0)
+    return lastError_ = squisherr::kIndexSeek;
   if (dirtyFrom_ < count) {
-    if (!SeekTo(door_, index_, static_cast<uint32_t>(dirtyFrom_))) {
-      lastError_ = squisherr::kIndexSeek;
-      return;
-    }
+    if (!SeekTo(env_, index_, static_cast<uint32_t>(dirtyFrom_)).ok())
+      return lastError_ = squisherr::kIndexSeek;
     std::span<const uint8_t> changed(table_.data() + dirtyFrom_ * kIndexRecordBytes,
                                      (count - dirtyFrom_) * kIndexRecordBytes);
-    if (!WriteShared(door_, index_, changed)) {
-      lastError_ = door_.files.lastFileError;
-      return;
-    }
+    if (Error err = WriteShared(env_, index_, changed); !err.ok()) return lastError_ = err;
   }
   dirtyFrom_ = SIZE_MAX;
+  return {};
 }
 
 IndexRecord SquishBase::Record(size_t i) const {
@@ -264,26 +257,26 @@ bool SquishBase::Writable() {
 
 // ---- opening, closing, creating -------------------------------------------
 
-uint16_t SquishBase::OpenBase() {
-  if (OpenIndexFile() != 0) return squisherr::kNoIndexFile;
-  uint16_t result = OpenDataFile();
+Error SquishBase::OpenBase() {
+  if (!OpenIndexFile().ok()) return squisherr::kNoIndexFile;
+  const Error result = OpenDataFile();
   LoadIndex();
   return result;
 }
 
-uint16_t SquishBase::CloseBase() {
+Error SquishBase::CloseBase() {
   CloseDataFile();
   CloseIndexFile();
   locked_ = false;
-  return 0;
+  return {};
 }
 
-bool SquishBase::BaseExists() { return FileExists(door_, baseName_ + ".SQD"); }
+bool SquishBase::BaseExists() { return FileExists(env_, baseName_ + ".SQD"); }
 
-uint16_t SquishBase::CreateBase(uint16_t maxMessages, uint16_t daysToKeep) {
+Error SquishBase::CreateBase(uint16_t maxMessages, uint16_t daysToKeep) {
   if (dataOpen_) return squisherr::kBaseOpen;
   size_t lastSeparator = baseName_.find_last_of("\\/");
-  if (lastSeparator != std::string::npos) MakePath(door_, baseName_.substr(0, lastSeparator + 1));
+  if (lastSeparator != std::string::npos) MakePath(env_, baseName_.substr(0, lastSeparator + 1));
   std::array<uint8_t, base::kCreatedLength> h{};
   PutU16(h, base::kLength, base::kCreatedLength);
   PutU16(h, base::kFrameHeaderSize, kFrameHeaderBytes);
@@ -292,20 +285,19 @@ uint16_t SquishBase::CreateBase(uint16_t maxMessages, uint16_t daysToKeep) {
   PutU32(h, base::kMaxMessages, maxMessages);
   PutU16(h, base::kDaysToKeep, daysToKeep);
   PutU32(h, base::kEndPosition, base::kCreatedLength);
-  uint16_t result = WriteFileStart(door_, baseName_ + ".SQD", h);
-  WriteFileStart(door_, baseName_ + ".SQI", {});
-  WriteFileStart(door_, baseName_ + ".SQL", {});
-  return result;
+  RETURN_IF_ERROR(WriteFileStart(env_, baseName_ + ".SQD", h));
+  RETURN_IF_ERROR(WriteFileStart(env_, baseName_ + ".SQI", {}));
+  return WriteFileStart(env_, baseName_ + ".SQL", {});
 }
 
 // ---- locking ----------------------------------------------------------------
 
 bool SquishBase::LockBase() {
   if (locked_) return true;
-  locked_ = dataOpen_ && LockRegion(door_, data_, 0, 1) == 0;
+  locked_ = dataOpen_ && LockRegion(env_, data_, 0, 1).ok();
+  writeError_ = {};
   if (dataOpen_) {
-    uint16_t err = ReadBaseHeader();
-    if (err != 0) lastError_ = err;
+    if (Error err = ReadBaseHeader(); !err.ok()) lastError_ = err;
   }
   headerAtLock_ = header_;
   LoadIndex();
@@ -314,15 +306,24 @@ bool SquishBase::LockBase() {
 }
 
 bool SquishBase::UnlockBase() {
-  if (!locked_) return true;
+  return locked_ ? ReleaseLock().ok() : true;
+}
+
+Error SquishBase::ReleaseLock() {
+  Error result = writeError_;
   if (Writable()) {
-    if (!std::equal(header_.begin(), header_.begin() + headerLength_, headerAtLock_.begin()))
-      WriteBaseHeader();
-    SaveIndex();
+    if (!std::equal(header_.begin(), header_.begin() + headerLength_, headerAtLock_.begin())) {
+      const Error header = WriteBaseHeader();
+      if (result.ok()) result = header;
+    }
+    const Error index = SaveIndex();
+    if (result.ok()) result = index;
   }
-  uint16_t result = UnlockRegion(door_, data_, 0, 1);
-  locked_ = !(result == 0 || result == 1);
-  return !locked_;
+  const Error unlocked = UnlockRegion(env_, data_, 0, 1);
+  locked_ = !(unlocked.ok() || unlocked.code() == platform::fserr::kNoLocks);
+  if (result.ok() && locked_) result = unlocked;
+  if (!result.ok()) lastError_ = result;
+  return result;
 }
 
 // ---- moving through the base --------------------------------------------------
@@ -346,7 +347,7 @@ int32_t SquishBase::HighestNumber() {
 
 int32_t SquishBase::MessageCount() {
   std::array<uint8_t, base::kCreatedLength> h{};
-  if (ReadFileStart(door_, baseName_ + ".Sqd", h) != 0) return 0;
+  if (!ReadFileStart(env_, baseName_ + ".Sqd", h).ok()) return 0;
   return static_cast<int32_t>(GetU32(h, base::kMessageCount));
 }
 
@@ -370,9 +371,10 @@ void SquishBase::ReadHeader() {
     return;
   scratch_.resize(frameHeaderSize_ + kMessageHeaderBytes);
   uint32_t got = 0;
-  if (!SeekTo(door_, data_, framePosition_) || !ReadShared(door_, data_, scratch_, got) ||
-      got != scratch_.size()) {
-    lastError_ = door_.files.lastFileError;
+  Error err = SeekTo(env_, data_, framePosition_);
+  if (err.ok()) err = ReadShared(env_, data_, scratch_, got);
+  if (!err.ok() || got != scratch_.size()) {
+    if (!err.ok()) lastError_ = err;
     return;
   }
   FrameHeader f = DecodeFrameHeader(std::span<const uint8_t, kFrameHeaderBytes>(
@@ -392,10 +394,10 @@ void SquishBase::RewindText() {
   uint32_t want = std::min<uint32_t>(frame_.messageLength - kMessageHeaderBytes, kSquishTextMax);
   uint64_t at = uint64_t{framePosition_} + frameHeaderSize_ + kMessageHeaderBytes;
   uint32_t got = 0;
-  bool read = at + want <= DataSize() && SeekTo(door_, data_, static_cast<uint32_t>(at)) &&
-              ReadShared(door_, data_, std::span(text_.data(), want), got) && got == want;
+  bool read = at + want <= DataSize() && SeekTo(env_, data_, static_cast<uint32_t>(at)).ok() &&
+              ReadShared(env_, data_, std::span(text_.data(), want), got).ok() && got == want;
   if (!read) {
-    LocalConsoleLine(door_, "Read Error in QVMSGSQU READTEXT");
+    env_.diagnostics.Sysop("Read Error in QVMSGSQU READTEXT");
     return;
   }
   textLength_ = want;
@@ -521,9 +523,9 @@ int32_t SquishBase::LastReadOf(int32_t user) {
   if (user < 0) return 0;
   std::string name = baseName_ + ".Sql";
   uint64_t offset = uint64_t{4} * static_cast<uint32_t>(user);
-  if (FileSizeOf(door_, name) < static_cast<int64_t>(offset + 4)) return 0;
+  if (FileSizeOf(env_, name) < static_cast<int64_t>(offset + 4)) return 0;
   std::array<uint8_t, 4> b{};
-  if (ReadFileAt(door_, name, b, static_cast<uint32_t>(offset)) != 0) return 0;
+  if (!ReadFileAt(env_, name, b, static_cast<uint32_t>(offset)).ok()) return 0;
   return util::GetI32(b, 0);
 }
 
@@ -532,13 +534,12 @@ void SquishBase::SetLastReadOf(int32_t user, int32_t number) {
   std::string name = baseName_ + ".Sql";
   uint64_t offset = uint64_t{4} * static_cast<uint32_t>(user);
   if (offset + 4 > UINT32_MAX) return;
-  uint16_t err = 0;
-  if (FileSizeOf(door_, name) < static_cast<int64_t>(offset + 4))
-    err = ExtendFile(door_, name, static_cast<uint32_t>(offset + 4));
-  if (err != 0) return;
+  if (FileSizeOf(env_, name) < static_cast<int64_t>(offset + 4) &&
+      !ExtendFile(env_, name, static_cast<uint32_t>(offset + 4)).ok())
+    return;
   std::array<uint8_t, 4> b{};
   PutU32(b, 0, static_cast<uint32_t>(number));
-  WriteFileAt(door_, name, b, static_cast<uint32_t>(offset));
+  Ignore(WriteFileAt(env_, name, b, static_cast<uint32_t>(offset)));
 }
 
 }  // namespace brim

@@ -26,33 +26,32 @@
 
 namespace brim {
 
-struct Door;
-struct SquishLengths;
 
 namespace squisherr {
-inline constexpr uint16_t kNotLocked = 5;       // the commit could not lock the base
-inline constexpr uint16_t kNoIndexFile = 100;   // OpenBase: the index file did not open
-inline constexpr uint16_t kBaseOpen = 176;      // CreateBase on an open base
-inline constexpr uint16_t kIndexSeek = 300;     // seeking or truncating the index failed
-inline constexpr uint16_t kNoMemory = 999;      // no index table
-inline constexpr uint16_t kHeaderLength = 1001; // base header length out of range
-inline constexpr uint16_t kDamaged = 1002;      // failed its checks; nothing written
+constexpr Error Squish(uint16_t code) { return {ErrorDomain::Squish, code}; }
+inline constexpr Error kNotLocked = Squish(5);       // the commit could not lock the base
+inline constexpr Error kNoIndexFile = Squish(100);   // OpenBase: the index file did not open
+inline constexpr Error kBaseOpen = Squish(176);      // CreateBase on an open base
+inline constexpr Error kIndexSeek = Squish(300);     // seeking or truncating the index failed
+inline constexpr Error kNoMemory = Squish(999);      // no index table
+inline constexpr Error kHeaderLength = Squish(1001); // base header length out of range
+inline constexpr Error kDamaged = Squish(1002);      // failed its checks; nothing written
 }  // namespace squisherr
 
 inline constexpr size_t kSquishTextMax = 34000;
 
 class SquishBase : public MessageBase {
  public:
-  explicit SquishBase(Door& door);
+  explicit SquishBase(StoreEnv& env);
   ~SquishBase() override;
   SquishBase(const SquishBase&) = delete;
   SquishBase& operator=(const SquishBase&) = delete;
 
   void Destroy() override;
   void SetBasePath(std::string_view path) override;
-  uint16_t OpenBase() override;
-  uint16_t CloseBase() override;
-  uint16_t CreateBase(uint16_t maxMessages, uint16_t daysToKeep) override;
+  Error OpenBase() override;
+  Error CloseBase() override;
+  Error CreateBase(uint16_t maxMessages, uint16_t daysToKeep) override;
   bool BaseExists() override;
   bool LockBase() override;
   bool UnlockBase() override;
@@ -79,7 +78,7 @@ class SquishBase : public MessageBase {
   void MarkFileRequest(bool on) override { Mark(MessageFlag::FileRequest, on); }
 
   void AppendChar(uint8_t c) override;
-  uint16_t CommitMessage() override;
+  Error CommitMessage() override;
 
   uint8_t NextTextChar() override;
   bool TextEnded() override { return textEnded_; }
@@ -136,7 +135,7 @@ class SquishBase : public MessageBase {
   // B, as SetBasePath made it.
   const std::string& BaseName() const { return baseName_; }
   // The error of the last failed operation inside the store.
-  uint16_t LastError() const { return lastError_; }
+  Error LastError() const { return lastError_; }
 
  private:
   struct FreeEntry {
@@ -157,12 +156,12 @@ class SquishBase : public MessageBase {
   uint32_t Attributes() const;
   void SetAttributes(uint32_t a);
 
-  uint16_t OpenDataFile();
-  uint16_t OpenIndexFile();
+  Error OpenDataFile();
+  Error OpenIndexFile();
   void CloseDataFile();
   void CloseIndexFile();
-  uint16_t ReadBaseHeader();
-  void WriteBaseHeader();
+  Error ReadBaseHeader();
+  Error WriteBaseHeader();
   uint32_t Field(size_t off) const;
   void SetField(size_t off, uint32_t v);
   uint64_t DataSize();
@@ -172,7 +171,9 @@ class SquishBase : public MessageBase {
   bool WriteFrame(uint32_t position, const squish::FrameHeader& h);
   bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count);
   void LoadIndex();
-  void SaveIndex();
+  Error SaveIndex();
+  // Writes back what the lock protected and releases it: the first failure.
+  Error ReleaseLock();
   size_t TableRecords() const { return table_.size() / squish::kIndexRecordBytes; }
   squish::IndexRecord Record(size_t i) const;
   void SetRecord(size_t i, const squish::IndexRecord& r);
@@ -181,20 +182,23 @@ class SquishBase : public MessageBase {
   bool Writable();
   void ClearCurrent();
 
-  uint16_t CommitLocked();
+  Error CommitLocked();
   bool FindRoom(uint32_t needed, Room& room);
   bool ChooseFreeFrame(uint32_t needed, Room& room);
   void BuildFreeCache();
   void UnlinkFreeFrame(const Room& room);
   void RememberFreeFrame(uint32_t position, uint32_t frameLength);
   void Purge();
-  uint16_t DeleteByIdentifier(uint32_t identifier);
+  Error DeleteByIdentifier(uint32_t identifier);
   void BuildDates();
 
-  Door& door_;
+  StoreEnv& env_;
   SquishLengths& lengths_;
   std::string baseName_;
-  uint16_t lastError_ = 0;
+  Error lastError_;
+  // The first write that failed since the lock was taken: the commit fails
+  // with it rather than report a message the base does not hold.
+  Error writeError_;
 
   SharedFile data_;
   SharedFile index_;

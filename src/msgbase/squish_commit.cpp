@@ -6,7 +6,6 @@
 #include <set>
 
 #include "msgbase/squish_base.h"
-#include "session/door_context.h"
 #include "util/bytes.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -53,27 +52,34 @@ void SquishBase::BuildDates() {
   written.hour = static_cast<uint16_t>(NumberAt(timeText_, 0, 2));
   written.minute = static_cast<uint16_t>(NumberAt(timeText_, 3, 2));
   PutU32(message_, msg::kDateWritten, SwapHalves(util::PackDateTime(written)));
-  util::DateTime now = util::FromClock(door_.os.clock.Now());
+  util::DateTime now = util::FromClock(env_.clock.Now());
   PutU32(message_, msg::kDateArrived, SwapHalves(util::PackDateTime(now)));
   std::string text = util::FormatDateTime("DD NNN YY  ", written) +
                      std::string(util::Cut(timeText_, 5)) + ":00";
   util::StringToField(text, 20, message_.data() + msg::kDateText);
 }
 
-uint16_t SquishBase::CommitMessage() {
+// Succeeds only when the frame, its links, the base header and the index
+// all reached the files.
+Error SquishBase::CommitMessage() {
   AppendChar(0x00);
   BuildDates();
-  bool wasLocked = locked_;
+  const bool wasLocked = locked_;
   if (!locked_) LockBase();
   if (!locked_) return squisherr::kNotLocked;
-  uint16_t result = CommitLocked();
-  if (!wasLocked) UnlockBase();
+  Error result = CommitLocked();
+  if (!wasLocked) {
+    const Error released = ReleaseLock();
+    if (result.ok()) result = released;
+  } else if (result.ok()) {
+    result = writeError_;
+  }
   return result;
 }
 
 // The new frame's contents are written before anything links to them, so
 // that a failed write leaves both chains as they were.
-uint16_t SquishBase::CommitLocked() {
+Error SquishBase::CommitLocked() {
   // The last identifier is never handed out: the next one would wrap to 0.
   if (!Writable() || Field(base::kNextIdentifier) == UINT32_MAX)
     return lastError_ = squisherr::kDamaged;
@@ -94,9 +100,10 @@ uint16_t SquishBase::CommitLocked() {
     return lastError_;
 
   if (room.reused) UnlinkFreeFrame(room);
+  if (!writeError_.ok()) return writeError_;
   if (lastFrame != 0) {
     last.next = room.position;
-    WriteFrame(lastFrame, last);
+    if (!WriteFrame(lastFrame, last)) return writeError_;
   } else {
     SetField(base::kFirstFrame, room.position);
   }
@@ -109,7 +116,7 @@ uint16_t SquishBase::CommitLocked() {
   SetField(base::kLastFrame, room.position);
   if (!room.reused)
     SetField(base::kEndPosition, room.position + frameHeaderSize_ + room.frameLength);
-  WriteFrame(room.position, f);
+  if (!WriteFrame(room.position, f)) return writeError_;
 
   const uint32_t count = Field(base::kMessageCount) + 1;
   const uint32_t identifier = Field(base::kNextIdentifier);
@@ -121,7 +128,7 @@ uint16_t SquishBase::CommitLocked() {
   SetField(base::kHighestMessage, count);
   Purge();
   position_ = Count();
-  return 0;
+  return writeError_;
 }
 
 // A free frame strictly larger than needed, the smallest such (the first
@@ -227,7 +234,8 @@ void SquishBase::Purge() {
     if (maximum > 0 && maximum > protectedCount) {
       while (static_cast<uint32_t>(Count()) > maximum) {
         const int32_t before = Count();
-        if (DeleteByIdentifier(Record(protectedCount).identifier) != 0 || Count() >= before) break;
+        if (!DeleteByIdentifier(Record(protectedCount).identifier).ok() || Count() >= before)
+          break;
       }
     }
   }
@@ -236,15 +244,15 @@ void SquishBase::Purge() {
 
 void SquishBase::DeleteMessage() {
   int32_t number = MessageNumber();
-  if (number >= 0) DeleteByIdentifier(static_cast<uint32_t>(number));
+  if (number >= 0) Ignore(DeleteByIdentifier(static_cast<uint32_t>(number)));
 }
 
-uint16_t SquishBase::DeleteByIdentifier(uint32_t identifier) {
+Error SquishBase::DeleteByIdentifier(uint32_t identifier) {
   bool wasLocked = locked_;
   if (!locked_) LockBase();
-  uint16_t result = 0;
-  auto finish = [&](uint16_t r) {
-    if (r != 0) lastError_ = r;
+  const Error result;
+  auto finish = [&](Error r) {
+    if (!r.ok()) lastError_ = r;
     if (!wasLocked) UnlockBase();
     return r;
   };

@@ -48,6 +48,9 @@ uint16_t ErrorFromErrno(int err);
 using OpenMode = uint16_t;
 inline constexpr OpenMode kModeRead = 0x40;       // read, deny none
 inline constexpr OpenMode kModeReadWrite = 0x42;  // read-write, deny none
+// Added to a mode: a name that is a symbolic link is refused (access denied)
+// instead of followed, in the same step as the open.
+inline constexpr OpenMode kNoFollow = 0x1000;
 
 // DOS directory-search attributes.
 namespace attr {
@@ -111,6 +114,8 @@ class FileSystem {
   // so several processes can append to one log.
   virtual uint16_t OpenAppend(std::string_view name, FileHandle& out) = 0;
 
+  // Reads `count` bytes unless the file ends or an error comes first; `got`
+  // tells how many arrived either way. Callers never loop.
   virtual uint16_t Read(FileHandle& f, void* buf, size_t count, size_t& got) = 0;
   // A short write is reported as an error (disk full).
   virtual uint16_t Write(FileHandle& f, const void* buf, size_t count) = 0;

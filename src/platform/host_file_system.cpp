@@ -28,11 +28,13 @@ bool AccessFlags(OpenMode mode, int& flags) {
   }
 }
 
+int LinkFlags(OpenMode mode) { return (mode & kNoFollow) != 0 ? O_NOFOLLOW : 0; }
+
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 // Stores a fresh descriptor in `out`; a directory is not a file to open.
 uint16_t Adopt(int fd, FileHandle& out) {
-  if (fd < 0) return LastError();
+  if (fd < 0) return errno == ELOOP ? fserr::kAccessDenied : LastError();
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
@@ -85,13 +87,15 @@ class HostFileSystem : public FileSystem {
   uint16_t Open(std::string_view name, OpenMode mode, FileHandle& out) override {
     int flags;
     if (!AccessFlags(mode, flags)) return fserr::kInvalidAccess;
-    return Adopt(open(HostPath(name).c_str(), flags | O_CLOEXEC), out);
+    return Adopt(open(HostPath(name).c_str(), flags | LinkFlags(mode) | O_CLOEXEC), out);
   }
 
   uint16_t Create(std::string_view name, OpenMode mode, FileHandle& out) override {
     int flags;
     if (!AccessFlags(mode, flags)) return fserr::kInvalidAccess;
-    return Adopt(open(HostPath(name).c_str(), flags | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), out);
+    return Adopt(
+        open(HostPath(name).c_str(), flags | LinkFlags(mode) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666),
+        out);
   }
 
   uint16_t OpenAppend(std::string_view name, FileHandle& out) override {

@@ -23,7 +23,8 @@ namespace brim {
 
 namespace {
 
-void WriteTextFile(Door& door, std::string_view name, const std::vector<std::string>& lines,
+// False when the file could not be written whole.
+bool WriteTextFile(Door& door, std::string_view name, const std::vector<std::string>& lines,
                    std::string_view lineEnd) {
   std::string all;
   for (const std::string& line : lines) {
@@ -31,8 +32,12 @@ void WriteTextFile(Door& door, std::string_view name, const std::vector<std::str
     all += lineEnd;
   }
   SharedFile file;
-  if (CreateOwnFile(door, file, name)) WriteSharedKeepMode(door, file, util::AsBytes(all));
-  CloseQuiet(door, file);
+  Error err = CreateOwnFile(door.store, file, name);
+  if (err.ok()) err = WriteShared(door.store, file, util::AsBytes(all));
+  if (err.ok()) err = Error::File(door.os.fs.Close(file.handle));
+  CloseQuiet(door.store, file);
+  if (!err.ok()) DebugLine(door, "error " + util::IntToStr(err.code()) + " writing " + std::string(name));
+  return err.ok();
 }
 
 std::vector<std::string> ControlLines(Door& door, int32_t packed) {
@@ -96,17 +101,19 @@ std::string ToReaderFile(Door& door) {
 
 }  // namespace
 
-void doqwklist(Door& door) {
+void doqwklist(Door& door, QwkPacket& packet) {
   std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile,
                                     qwk::kToReaderFile};
   for (std::string& path : ChosenBulletins(door)) lines.push_back(std::move(path));
-  WriteTextFile(door, qwk::kListFile, lines, "\n");
+  if (!WriteTextFile(door, qwk::kListFile, lines, "\n")) packet.controlFailed = true;
 }
 
-void WriteControlFiles(Door& door, const QwkPacket& packet) {
-  WriteTextFile(door, qwk::kControlFile, ControlLines(door, packet.packedCount), "\r\n");
-  WriteTextFile(door, qwk::kDoorIdFile, DoorIdLines(door), "\r\n");
-  WriteTextFile(door, qwk::kToReaderFile, {ToReaderFile(door)}, "");
+void WriteControlFiles(Door& door, QwkPacket& packet) {
+  const bool written =
+      WriteTextFile(door, qwk::kControlFile, ControlLines(door, packet.packedCount), "\r\n") &&
+      WriteTextFile(door, qwk::kDoorIdFile, DoorIdLines(door), "\r\n") &&
+      WriteTextFile(door, qwk::kToReaderFile, {ToReaderFile(door)}, "");
+  if (!written) packet.controlFailed = true;
 }
 
 }  // namespace brim

@@ -64,7 +64,7 @@ class ReplyFile {
   // The next block; false when it could not be read whole.
   bool Read(QwkBlock& block) {
     uint32_t count = 0;
-    const bool read = ReadShared(door_, file_, block, count) && count == 1;
+    const bool read = ReadShared(door_.store, file_, block, count).ok() && count == 1;
     ++position_;
     return read;
   }
@@ -219,7 +219,7 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
     return Outcome::Next;
   }
   WriteReply(door, d, header, internet, random);
-  const uint16_t committed = door.open.currentBase->CommitMessage();
+  const uint16_t committed = door.open.currentBase->CommitMessage().code();
   ReportPosting(door, d, committed, "QWK",
                 " QWK Posted " + FieldText(header, qwk::kSubject, qwk::kNameWidth) + " on " +
                     door.open.areaTag,
@@ -238,7 +238,7 @@ std::string UnarchiveArguments(const Door& door, const std::string& packet) {
 
 // QWKE's list of area changes, read once: it goes when it was applied.
 void ApplyToDoorFile(Door& door, OfflineConfig& config) {
-  if (!FileExists(door, qwk::kToDoorFile)) return;
+  if (!FileExists(door.store, qwk::kToDoorFile)) return;
   std::string text;
   if (ReadReaderFile(door, qwk::kToDoorFile, text)) {
     config.Apply(ParseToDoorText(text), qwk::kToDoorFile);
@@ -248,7 +248,7 @@ void ApplyToDoorFile(Door& door, OfflineConfig& config) {
     unreadable.problem = "it cannot be read";
     config.Apply(unreadable, qwk::kToDoorFile);
   }
-  EraseFile(door, qwk::kToDoorFile);
+  EraseFile(door.store, qwk::kToDoorFile);
 }
 
 void NoMessageFile(Door& door) {
@@ -306,7 +306,7 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
   const std::string messageName = util::Cut(door.params.rootName + ".msg", kFileNameWidth);
   PrintLine(door, "Upload your REP File now.");
   ReceiveFile(door, replyName);
-  if (!FileExists(door, replyName)) {
+  if (!FileExists(door.store, replyName)) {
     PrintLine(door, "I can't find Uploaded REP file !!!");
     NewLine(door);
     PressAnyKey(door);
@@ -323,8 +323,10 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
   SharedFile file;
   file.name = messageName;
   bool opened = ReplyFileReadable(door, messageName);
-  if (opened && !OpenShared(door, file, qwk::kBlockSize, platform::kModeRead)) {
-    DebugLine(door, "error " + util::IntToStr(door.files.lastFileError) + " opening " + messageName);
+  if (const Error err =
+          opened ? OpenShared(door.store, file, qwk::kBlockSize, platform::kModeRead | platform::kNoFollow) : Error{};
+      !err.ok()) {
+    DebugLine(door, "error " + util::IntToStr(err.code()) + " opening " + messageName);
     opened = false;
   }
   if (!opened) {
@@ -335,10 +337,10 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
   }
   ImportTally tally;
   PostReplyMessages(door, file, random, tally, config);
-  CloseQuiet(door, file);
+  CloseQuiet(door.store, file);
   ApplyToDoorFile(door, config);
-  EraseFile(door, replyName);
-  EraseFile(door, messageName);
+  EraseFile(door.store, replyName);
+  EraseFile(door.store, messageName);
   ShowImportSummary(door, tally, config.Reported());
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes) {
   if (packet.writeFailed) return false;
-  if (!WriteSharedKeepMode(door, packet.messages, bytes)) {
+  if (!WriteShared(door.store, packet.messages, bytes).ok()) {
     // A message half on disk would be read as one; the packet ends with the
     // last whole message instead.
     door.os.fs.Truncate(packet.messages.handle, packet.writePosition);
@@ -43,7 +43,7 @@ void qwkinit(Door& door, QwkPacket& packet) {
   DebugLine(door, "in qwkinit");
   packet.walk = PacketWalk{};
   packet.packedCount = 0;
-  packet.writeFailed = !CreateOwnFile(door, packet.messages, qwk::kMessagesFile);
+  packet.writeFailed = !CreateOwnFile(door.store, packet.messages, qwk::kMessagesFile).ok();
   packet.writePosition = 0;
   WriteMessages(door, packet, QwkBannerBlock());
 }
@@ -58,7 +58,7 @@ void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
   } else if (CheckAreaAccess(door, door.user.level, area) && OpenArea(door, area)) {
     PackAndAdvance(door, packet, area);
   }
-  CloseQuiet(door, packet.messages);
+  CloseQuiet(door.store, packet.messages);
 }
 
 void PackArea(Door& door, QwkPacket& packet, int area) {
@@ -80,7 +80,7 @@ bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, in
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {
-    const std::string attached = PackedAttachment(door, base.Subject());
+    const std::string attached = PackedAttachment(door.store, door.params.attachPath, base.Subject());
     if (!attached.empty()) AppendListLine(door, qwk::kListFile, attached);
   }
 

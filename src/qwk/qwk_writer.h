@@ -35,6 +35,9 @@ struct QwkPacket {
   uint32_t writePosition = 0;   // where the next message starts
   int32_t packedCount = 0;      // messages written to this packet
   bool writeFailed = false;
+  // A control or list file could not be written whole: without them no
+  // reader opens the packet, so it must not be sent.
+  bool controlFailed = false;
   std::string text;             // one message's text
   std::string blocks;           // one message's blocks, as written
 };
@@ -42,7 +45,7 @@ struct QwkPacket {
 // Creates "messages.dat" (replacing an older one) with its banner block.
 void qwkinit(Door& door, QwkPacket& packet);
 // Creates "qwklist": the packet's own files, then the chosen bulletins.
-void doqwklist(Door& door);
+void doqwklist(Door& door, QwkPacket& packet);
 // Packs the marked areas of the caller's selection (allAreas) or the one
 // area given, moving lastread pointers as configured; closes "messages.dat".
 void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area);
@@ -51,7 +54,7 @@ void PackArea(Door& door, QwkPacket& packet, int area);
 // Writes the current message of the open area; true when it went into the
 // packet.
 bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, int area);
-// Writes "control.dat" and "door.id".
-void WriteControlFiles(Door& door, const QwkPacket& packet);
+// Writes "control.dat", "door.id" and "toreader.ext".
+void WriteControlFiles(Door& door, QwkPacket& packet);
 
 }  // namespace brim

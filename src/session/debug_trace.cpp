@@ -1,6 +1,5 @@
 #include "session/debug_trace.h"
 
-#include <cstdio>
 #include <string>
 
 #include "session/door_context.h"
@@ -26,7 +25,7 @@ void DebugLine(Door& door, std::string_view text) {
 void CloseDebugTrace(Door& door) {
   if (!door.debug.file.IsOpen()) return;
   if (door.os.fs.Close(door.debug.file) != platform::fserr::kOk) {
-    std::fputs("Error closing debug file\n", stdout);
+    door.os.console.Message("Error closing debug file\n");  // never onto the caller's line
   }
 }
 

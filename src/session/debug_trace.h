@@ -19,7 +19,7 @@ struct DebugTrace {
 void OpenDebugTrace(Door& door);
 // Writes the text and a line end when the trace is open.
 void DebugLine(Door& door, std::string_view text);
-// Closes the trace; "Error closing debug file" to standard output on failure.
+// Closes the trace; "Error closing debug file" to the sysop's console on failure.
 void CloseDebugTrace(Door& door);
 
 }  // namespace brim

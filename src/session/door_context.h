@@ -11,11 +11,12 @@
 #include "bbs/system_params.h"
 #include "door/caller_info.h"
 #include "door/runtime_state.h"
-#include "msgbase/file_access_state.h"
+#include "msgbase/store_env.h"
 #include "msgbase/open_area_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "session/debug_trace.h"
+#include "session/door_diagnostics.h"
 #include "session/door_config.h"
 #include "session/session_state.h"
 #include "session/user_settings.h"
@@ -24,7 +25,8 @@
 namespace brim {
 
 struct Door {
-  explicit Door(platform::Platform& platform) : os(platform) {}
+  explicit Door(platform::Platform& platform)
+      : os(platform), store{platform.fs, platform.clock, diagnostics} {}
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
@@ -34,7 +36,8 @@ struct Door {
 
   DoorConfig config;
   DebugTrace debug;
-  FileAccessState files;
+  DoorDiagnostics diagnostics{*this};
+  StoreEnv store;  // the file layer's and the message stores' own environment
   CallerInfo caller;
   RuntimeSettings runtime;
   DoorRuntime rt;

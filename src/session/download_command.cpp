@@ -105,24 +105,27 @@ bool EnoughFreeSpace(Door& door) {
 }
 
 // Builds the QWK packet files; the pointers the packing moved go to `moved`.
-void BuildQwkPacket(Door& door, QwkPacket& packet, std::vector<MovedLastRead>& moved) {
+// False when a control file could not be written.
+bool BuildQwkPacket(Door& door, QwkPacket& packet, std::vector<MovedLastRead>& moved) {
   qwkinit(door, packet);
   DebugLine(door, "about to doqwklist");
-  doqwklist(door);
+  doqwklist(door, packet);
   PackNewMessages(door, packet, door.download.allAreas, door.download.chosenArea);
   DebugLine(door, "about to do controlfile");
   WriteControlFiles(door, packet);
   moved = std::move(packet.walk.moved);
+  return !packet.controlFailed;
 }
 
 // Builds the Blue Wave packet files; the pointers the packing moved go to
-// `moved`.
-void BuildBlueWavePacket(Door& door, BlueWavePacket& packet, std::vector<MovedLastRead>& moved) {
+// `moved`. False when a control file could not be written.
+bool BuildBlueWavePacket(Door& door, BlueWavePacket& packet, std::vector<MovedLastRead>& moved) {
   CreateBlueWaveFiles(door, packet);
   WriteBlueWaveControl(door, packet);
   PackBlueWave(door, packet, door.download.allAreas, door.download.chosenArea);
   CloseBlueWaveFiles(door, packet);
   moved = std::move(packet.walk.moved);
+  return !packet.controlFailed;
 }
 
 // Room for one message's text, or the door ends.
@@ -133,24 +136,23 @@ void ReserveText(Door& door, std::string& text) {
   }
 }
 
-// Builds the packet of the session's format.
-void BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
+// Builds the packet of the session's format; false when it is not whole.
+bool BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
   if (door.session.packetType == PacketType::Qwk) {
     QwkPacket packet;
     ReserveText(door, packet.text);
-    BuildQwkPacket(door, packet, moved);
-  } else {
-    BlueWavePacket packet;
-    ReserveText(door, packet.text);
-    BuildBlueWavePacket(door, packet, moved);
+    return BuildQwkPacket(door, packet, moved);
   }
+  BlueWavePacket packet;
+  ReserveText(door, packet.text);
+  return BuildBlueWavePacket(door, packet, moved);
 }
 
 // What the transfer is about to move.
 void ShowPacketSize(Door& door) {
   const std::string& name = door.session.packetName;
   PrintLine(door, "Packet " + util::UpperCase(name) + ": " +
-                      util::IntToStr(FileSizeOf(door, name)) + " bytes.");
+                      util::IntToStr(FileSizeOf(door.store, name)) + " bytes.");
 }
 
 }  // namespace
@@ -184,8 +186,17 @@ void DownloadCommand(Door& door, char key) {
   }
 
   std::vector<MovedLastRead> moved;
-  BuildPacket(door, moved);
+  const bool built = BuildPacket(door, moved);
   std::vector<uint8_t>().swap(door.download.ValidBases);
+  if (!built) {
+    // A packet without its control files is no packet to a reader.
+    RestoreLastReads(door, moved);
+    LogLine(door, "Packet files could not be written");
+    PrintLine(door, "Error writing the packet files.");
+    PrintLine(door, "");
+    PressAnyKey(door);
+    return;
+  }
 
   if (!ArchivePacket(door)) {
     RestoreLastReads(door, moved);

@@ -61,7 +61,7 @@ bool ReadAll(Door& door, SharedFile& file, Ring& r) {
   // Anything longer than a record is damaged; reading one byte more tells.
   r.bytes.assign(static_cast<size_t>(std::min<uint64_t>(size, kFileSize + 1)), 0);
   uint32_t got = 0;
-  if (!SeekTo(door, file, 0) || !ReadShared(door, file, r.bytes, got)) return false;
+  if (!SeekTo(door.store, file, 0).ok() || !ReadShared(door.store, file, r.bytes, got).ok()) return false;
   r.bytes.resize(got);
   return true;
 }
@@ -69,27 +69,27 @@ bool ReadAll(Door& door, SharedFile& file, Ring& r) {
 // The record open and locked; false (with a debug line) when it cannot be.
 bool OpenLocked(Door& door, SharedFile& file, bool create) {
   file.name = DuplicateRecordPath(door);
-  if (create && !FileExists(door, file.name)) {
+  if (create && !FileExists(door.store, file.name)) {
     // Makes the file without emptying one another node has just made.
-    WriteFileAt(door, file.name, {}, 0);
+    Ignore(WriteFileAt(door.store, file.name, {}, 0));
   }
-  if (!FileExists(door, file.name)) return false;
-  if (!OpenShared(door, file, 1)) {
-    DebugLine(door, "duplicate record: error " + util::IntToStr(door.files.lastFileError) +
-                        " opening " + file.name);
+  if (!FileExists(door.store, file.name)) return false;
+  if (const Error err = OpenShared(door.store, file, 1); !err.ok()) {
+    DebugLine(door, "duplicate record: error " + util::IntToStr(err.code()) + " opening " +
+                        file.name);
     return false;
   }
-  if (LockRegion(door, file, 0, 1) != 0) {
+  if (!LockRegion(door.store, file, 0, 1).ok()) {
     DebugLine(door, "duplicate record: could not lock " + file.name);
-    CloseQuiet(door, file);
+    CloseQuiet(door.store, file);
     return false;
   }
   return true;
 }
 
 void Release(Door& door, SharedFile& file) {
-  UnlockRegion(door, file, 0, 1);
-  CloseQuiet(door, file);
+  Ignore(UnlockRegion(door.store, file, 0, 1));
+  CloseQuiet(door.store, file);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void RecordReply(Door& door, uint64_t fingerprint) {
     util::PutU32(ring.bytes, kNextAt, ring.next);
     util::PutU32(ring.bytes, kUsedAt, ring.used);
   }
-  if (!SeekTo(door, file, 0) || !WriteSharedKeepMode(door, file, ring.bytes))
+  if (!SeekTo(door.store, file, 0).ok() || !WriteShared(door.store, file, ring.bytes).ok())
     DebugLine(door, "duplicate record: could not write " + file.name);
   // A damaged record longer than a whole one keeps no tail.
   door.os.fs.Truncate(file.handle, kFileSize);

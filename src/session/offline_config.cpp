@@ -42,11 +42,17 @@ int AreaByTag(const Door& door, std::string_view tag) {
 
 bool ReadReaderFile(Door& door, std::string_view name, std::string& bytes) {
   if (!ReplyFileReadable(door, name)) return false;
-  const int64_t size = FileSizeOf(door, name);
+  const int64_t size = FileSizeOf(door.store, name);
   if (size < 0 || size > kReaderFileMax) return false;
   bytes.assign(static_cast<size_t>(size), '\0');
   std::span<uint8_t> buffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-  return ReadFileStart(door, name, buffer) == 0;
+  SharedFile file{std::string(name), {}, 1};
+  uint32_t got = 0;
+  const bool read =
+      OpenShared(door.store, file, 1, platform::kModeRead | platform::kNoFollow).ok() &&
+      ReadShared(door.store, file, buffer, got).ok();
+  CloseQuiet(door.store, file);
+  return read;
 }
 
 bool OfflineConfig::Allowed() {

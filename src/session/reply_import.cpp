@@ -28,8 +28,10 @@ std::string NameOnDisk(Door& door, const std::string& name) {
   return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
+// The open that follows refuses a link as well (kNoFollow); this check only
+// says why nothing was read.
 bool ReplyFileReadable(Door& door, std::string_view name) {
-  if (!FileExists(door, name)) return false;
+  if (!FileExists(door.store, name)) return false;
   if (!platform::IsSymbolicLink(door.os.fs, name)) return true;
   DebugLine(door, std::string(name) + " is a link, not read");
   return false;

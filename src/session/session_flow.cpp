@@ -70,10 +70,7 @@ void TogglePacketType(Door& door) {
 
 void StartUp(Door& door) {
   ReadConfiguration(door);
-  if (door.config.Debug) {
-    door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
-    OpenDebugTrace(door);
-  }
+  if (door.config.Debug) OpenDebugTrace(door);
   // The build's identification stays out of the BBS's log.
   DebugLine(door, "Compiled by " + BuildTools() + " on " + BuildDate());
   DebugLine(door, std::string("BRIM for ") + "OS/2" + " V" + kDoorVersion + " compiled " +
@@ -81,6 +78,7 @@ void StartUp(Door& door) {
   DebugLine(door, "--------");
   DebugLine(door, "initdoor");
   initdoor(door);
+  door.store.node = door.caller.node;
   DebugLine(door, "getprmstrings");
   getprmstrings(door);
   const CallerInfo& caller = door.caller;

@@ -40,7 +40,7 @@ struct ReplyNames {
 // packet that came (in any letter case), and the current format when both
 // or neither did.
 bool ImportAsQwk(Door& door, const ReplyNames& names, bool blueWave) {
-  const bool qwk = FileExists(door, names.qwk), bw = FileExists(door, names.blueWave);
+  const bool qwk = FileExists(door.store, names.qwk), bw = FileExists(door.store, names.blueWave);
   if (qwk != bw) return qwk;
   return !blueWave;
 }
@@ -58,7 +58,7 @@ void ReceiveReplyPacket(Door& door, const ReplyNames& names, bool blueWave) {
 
 // Local: nothing is received; the sysop is told where the packet belongs.
 bool LocalPacketThere(Door& door, const ReplyNames& names, bool blueWave) {
-  if (FileExists(door, names.qwk) || FileExists(door, names.blueWave)) return true;
+  if (FileExists(door.store, names.qwk) || FileExists(door.store, names.blueWave)) return true;
   ClearScreen(door);
   NewLine(door);
   PrintLine(door, "Local session: nothing is received.");

@@ -16,8 +16,6 @@ using namespace userfile;
 using platform::fserr::kOk;
 
 constexpr uint32_t kFormatByteMask = 0xFF00;  // kPacketFormat within the archiver field
-constexpr int kOpenAttempts = 100;
-constexpr uint32_t kOpenRetryMs = 10;
 
 void PutText(UserRecord& r, size_t at, const std::string& text) {
   const size_t n = std::min(text.size(), kNameWidth);
@@ -62,10 +60,9 @@ void CreateUserFile(Door& door, UserSettings& user) {
   user.lastDate = Now(door);
   user.areas[0] = 1;
   // Another node may have made it meanwhile; never empty a file that is there.
-  if (FileExists(door, kFileName)) return;
-  door.files.openMode = static_cast<uint16_t>(door.config.WriteMode);
+  if (FileExists(door.store, kFileName)) return;
   platform::FileHandle f;
-  if (fs.Create(kFileName, door.files.openMode, f) != kOk) return;
+  if (fs.Create(kFileName, static_cast<platform::OpenMode>(door.config.WriteMode), f) != kOk) return;
   const UserRecord r = EncodeUserSettings(user);
   if (fs.Write(f, r.data(), r.size()) == kOk) door.session.userRecordIndex = 0;
   fs.Close(f);
@@ -133,17 +130,12 @@ bool SameCaller(const UserSettings& a, const UserSettings& b) {
 
 void LoadUserSettings(Door& door, UserSettings& user) {
   auto& fs = door.os.fs;
-  const uint16_t savedMode = door.files.openMode;
-  door.files.openMode = static_cast<uint16_t>(door.config.ReadMode);
   door.session.userRecordIndex = -1;
 
   platform::FileHandle f;
-  uint16_t err = kOk;
-  for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-    err = fs.Open(kFileName, door.files.openMode, f);
-    if (err == kOk) break;
-    if (attempt < kOpenAttempts) door.os.clock.SleepMs(kOpenRetryMs);
-  }
+  const auto mode = static_cast<platform::OpenMode>(door.config.ReadMode);
+  const uint16_t err = Retry(door.store.retry.settingsOpen, door.os.clock,
+                             [&] { return fs.Open(kFileName, mode, f); });
 
   if (err == platform::fserr::kNotFound) {
     CreateUserFile(door, user);
@@ -167,18 +159,16 @@ void LoadUserSettings(Door& door, UserSettings& user) {
     // second record for the caller would then hide the first one's settings.
     if (door.session.userRecordIndex < 0 && !failed) AppendUser(door, user);
   }
-  door.files.openMode = savedMode;
 }
 
 void SaveUserSettings(Door& door, const UserSettings& user) {
-  const uint16_t savedMode = door.files.openMode;
   const int32_t loaded = door.session.userRecordIndex;
   if (loaded < 0) {
     DebugLine(door, "user record was not loaded, not saved");
     return;
   }
   SharedFile file{kFileName, {}, 1};
-  if (!OpenShared(door, file, kRecordSize)) {
+  if (!OpenShared(door.store, file, kRecordSize).ok()) {
     DebugLine(door, "could not reset userfile");
     return;
   }
@@ -188,7 +178,7 @@ void SaveUserSettings(Door& door, const UserSettings& user) {
   UserRecord r;
   uint32_t got = 0;
   bool readOk = true;
-  for (int32_t index = 0; (readOk = ReadShared(door, file, r, got)) && got == 1; ++index) {
+  for (int32_t index = 0; (readOk = ReadShared(door.store, file, r, got).ok()) && got == 1; ++index) {
     if (!SameCaller(DecodeUserSettings(r), user)) continue;
     if (firstMatch < 0) firstMatch = index;
     if (index == loaded) {
@@ -200,12 +190,13 @@ void SaveUserSettings(Door& door, const UserSettings& user) {
   if (target < 0 && readOk) target = static_cast<int32_t>(WholeRecords(door.os.fs, file.handle));
   if (target >= 0) {
     const UserRecord out = EncodeUserSettings(user);
-    if (SeekTo(door, file, static_cast<uint32_t>(target))) WriteShared(door, file, out);
+    Error err = SeekTo(door.store, file, static_cast<uint32_t>(target));
+    if (err.ok()) err = WriteShared(door.store, file, out);
+    if (!err.ok()) DebugLine(door, "could not write userfile, error " + util::IntToStr(err.code()));
   } else {
     DebugLine(door, "could not read userfile, not saved");
   }
-  CloseQuiet(door, file);
-  door.files.openMode = savedMode;
+  CloseQuiet(door.store, file);
 }
 
 }  // namespace brim

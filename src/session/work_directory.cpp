@@ -23,7 +23,6 @@ void EnterWorkDirectory(Door& door) {
 
 void CleanWorkDirectory(Door& door) {
   auto& fs = door.os.fs;
-  door.files.lastFileError = 0;
   const uint16_t err = fs.ChangeDir(door.session.workDir);
   if (err != platform::fserr::kOk) {
     DebugLine(door, "error " + util::IntToStr(err) + " changing to work dir!!!");

@@ -48,8 +48,8 @@ void FindPrograms(Door& door) {
 // Deletes every spelling of the name; an archiver would add to any of them,
 // and would write through a link of that name, dangling or not.
 void DeleteOldPacket(Door& door, const std::string& name) {
-  while ((FileExists(door, name) || platform::IsSymbolicLink(door.os.fs, name)) &&
-         EraseFile(door, name)) {
+  while ((FileExists(door.store, name) || platform::IsSymbolicLink(door.os.fs, name)) &&
+         EraseFile(door.store, name)) {
   }
 }
 
@@ -151,7 +151,7 @@ bool ArchivePacket(Door& door) {
   DeleteOldPacket(door, packet);
   const auto result = RunArchiverProgram(door, door.transfer.archiverProgram, arguments);
   // An archiver that ran but made nothing must not lead to an empty transfer.
-  return result.started && FileExists(door, packet);
+  return result.started && FileExists(door.store, packet);
 }
 
 }  // namespace brim

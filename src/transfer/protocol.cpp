@@ -44,7 +44,7 @@ std::string PortArgument(const Door& door) {
 // The driver and the caller see the upper-case name; the archiver may have
 // written another spelling, and a driver on Linux opens names exactly.
 void UseUpperCaseName(Door& door, const std::string& name) {
-  if (FileExists(door, name)) door.os.fs.Rename(name, name);
+  if (FileExists(door.store, name)) door.os.fs.Rename(name, name);
 }
 
 // What follows the pause prompt starts on a line of its own.
@@ -159,7 +159,7 @@ bool CopyPacketLocally(Door& door, std::string_view fileName) {
   const bool unixStyle = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
   const std::string directory = ended ? path : path + (unixStyle ? "/" : "\\");
   DebugLine(door, "destin is " + directory);
-  if (!DirectoryExists(door, directory)) {
+  if (!DirectoryExists(door.store, directory)) {
     DebugLine(door, "DL path " + directory + "does not exist.");
     PrintLine(door, "Download path " + path + " does not exist!!  ");
     NewLine(door);
@@ -167,7 +167,7 @@ bool CopyPacketLocally(Door& door, std::string_view fileName) {
     return false;
   }
   NewLine(door);
-  if (!CopyFile(door, fileName, directory + std::string(fileName))) {
+  if (!CopyFile(door.store, fileName, directory + std::string(fileName))) {
     NewLine(door);
     NewLine(door);
     PrintLine(door, "problem copying file");

@@ -59,9 +59,9 @@ class AccessCheckTest : public ::testing::TestWithParam<AccessCase> {
       if (s.barricade) a.barricade = t.dir / s.barricade;
       if (s.barricadeText) t.dir.Write(s.barricade, s.barricadeText);
       if (std::string(s.tag) != "NOBASE") {
-        SquishBase b(t.door);
+        SquishBase b(t.door.store);
         b.SetBasePath(a.path);
-        ASSERT_EQ(b.CreateBase(0, 0), 0);
+        ASSERT_EQ(b.CreateBase(0, 0), Error{});
       }
       areas.push_back(a);
     }

@@ -128,17 +128,15 @@ TEST_F(AccessTest, AFailingCloseIsLoggedAndTheClassesStay) {
   EXPECT_EQ(log.find("Exiting"), std::string::npos);
 }
 
-TEST_F(AccessTest, OpensInReadModeAndRestoresTheMode) {
+TEST_F(AccessTest, OpensInReadMode) {
   test::RecordingDoor f;
   f.door.params.accessBase = f.base.dir / "access";
   f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.door.config.ReadMode = 0x40;
-  f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;
   LoadAccessClasses(f.door);
   EXPECT_EQ(f.door.classes.classes.size(), 1u);
   EXPECT_EQ(f.fs.modes.back(), 0x40);
-  EXPECT_EQ(f.door.files.openMode, 0x42);
 }
 
 }  // namespace

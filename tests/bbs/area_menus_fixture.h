@@ -34,7 +34,7 @@ class MenuTest : public ::testing::Test {
     const std::string path = t.dir / ("msg/a" + std::to_string(n));
     auto base = MakeBase(t.door, (fido ? "F" : "S") + path);
     if (!base->BaseExists()) {
-      EXPECT_EQ(base->CreateBase(0, 0), 0);
+      EXPECT_EQ(base->CreateBase(0, 0), Error{});
     }
     CloseAndDispose(base);
     sample::SampleArea a = SampleAreaAt("AREA" + std::to_string(n), path, fido, access);
@@ -58,7 +58,7 @@ class MenuTest : public ::testing::Test {
       base->BeginNewMessage();
       sample::FillNewMessage(*base, {.from = "Sysop", .to = "All", .subject = "Hi", .date = "03-05-00",
                                      .time = "12:00", .text = "Hello\r"});
-      ASSERT_EQ(base->CommitMessage(), 0);
+      ASSERT_EQ(base->CommitMessage(), Error{});
     }
     for (int32_t number : deleted) {
       base->SeekFrom(number);

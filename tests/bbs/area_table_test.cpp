@@ -329,7 +329,6 @@ TEST_F(AreaTableTest, MissingIndexGoesOnWithNoAreas) {
 
 TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
   t.dir.Write("marea.idx", Index({0}));
-  t.door.files.openMode = 0x42;
   t.door.config.ReadMode = 0x40;
   EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(t.door); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on " + (t.dir / "marea") +
@@ -337,18 +336,16 @@ TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
             std::string::npos);
 }
 
-TEST_F(AreaTableTest, ReadsInReadModeAndRestoresTheMode) {
+TEST_F(AreaTableTest, ReadsInReadMode) {
   test::RecordingDoor f;
   f.door.params.areaBase = f.base.dir / "marea";
   f.base.dir.Write("marea.dat", Area("ONE").Bytes());
   f.base.dir.Write("marea.idx", Index({0}));
   f.door.config.ReadMode = 0x40;
-  f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;
   LoadAreaTable(f.door);
   EXPECT_EQ(AreaTag(f.door, 1), "ONE");
   EXPECT_EQ(f.fs.modes, std::vector<platform::OpenMode>(1001, 0x40));  // index, then data
-  EXPECT_EQ(f.door.files.openMode, 0x42);
 }
 
 TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {

@@ -95,17 +95,15 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
   }
 }
 
-TEST(LastUser, OpensInReadModeRetryingAndRestoresTheMode) {
+TEST(LastUser, OpensInReadModeRetrying) {
   test::RecordingDoor f;
   f.door.config.LastUserPath = f.base.dir.path();
   f.base.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
   f.door.config.ReadMode = 0x40;
-  f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;
   ReadLastUser(f.door, 1);
   EXPECT_EQ(LastUserName(f.door), "Jane");
   EXPECT_EQ(f.fs.modes.back(), 0x40);
-  EXPECT_EQ(f.door.files.openMode, 0x42);
 }
 
 }  // namespace

@@ -135,7 +135,6 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
     test::TestDoor t;
     if (c.write) t.dir.Write("p.prm", c.bytes);
     t.door.config.PrmPath = t.dir / "p.prm";
-    t.door.files.openMode = 0x42;
     EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), 255);
     const std::string log = test::ErrorLogText(t);
     EXPECT_EQ(log.find("IO error on  " + (t.dir / "p.prm") + "\r\n") != std::string::npos,
@@ -146,18 +145,16 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
   }
 }
 
-TEST(SystemParams, OpensInReadModeRetryingAndRestoresTheMode) {
+TEST(SystemParams, OpensInReadModeRetrying) {
   test::RecordingDoor f;
   f.base.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
   f.door.config.PrmPath = f.base.dir / "p.prm";
   f.door.config.ReadMode = 0x40;
-  f.door.files.openMode = 0x42;
   f.fs.denyNext = 999;  // held by the BBS for a moment: the last attempt gets it
   getprmstrings(f.door);
   EXPECT_EQ(f.door.params.rootName, "TESTBRD");
   EXPECT_EQ(f.fs.modes.size(), 1000u);
   EXPECT_EQ(f.fs.modes.back(), 0x40);
-  EXPECT_EQ(f.door.files.openMode, 0x42);
   EXPECT_EQ(test::ErrorLogText(f.base), "");
   EXPECT_EQ(f.base.clock.ElapsedMs(), 0);  // retried without pausing
 }

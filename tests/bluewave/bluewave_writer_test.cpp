@@ -53,9 +53,9 @@ class BlueWaveWriterTest : public PacketBbs {
 
   // Opens area n's base again and gives its message `number`'s header.
   std::unique_ptr<SquishBase> Reopen(int n, int32_t number) {
-    auto base = std::make_unique<SquishBase>(door);
+    auto base = std::make_unique<SquishBase>(door.store);
     base->SetBasePath(areas[static_cast<size_t>(n) - 1].path);
-    EXPECT_EQ(base->OpenBase(), 0);
+    EXPECT_EQ(base->OpenBase(), Error{});
     base->SeekFrom(number);
     base->ReadHeader();
     return base;
@@ -65,18 +65,18 @@ class BlueWaveWriterTest : public PacketBbs {
   void AddMessages(int n, const std::vector<std::function<void(MessageBase&)>>& fill) {
     std::unique_ptr<MessageBase> base;
     if (areas[static_cast<size_t>(n) - 1].baseType == 1)
-      base = std::make_unique<FidoBase>(door);
+      base = std::make_unique<FidoBase>(door.store);
     else
-      base = std::make_unique<SquishBase>(door);
+      base = std::make_unique<SquishBase>(door.store);
     base->SetBasePath(areas[static_cast<size_t>(n) - 1].path);
-    ASSERT_EQ(base->OpenBase(), 0);
+    ASSERT_EQ(base->OpenBase(), Error{});
     for (const auto& f : fill) {
       base->BeginNewMessage();
       sample::FillNewMessage(*base, Msg{.text = ""}.Sample());
       f(*base);
-      ASSERT_EQ(base->CommitMessage(), 0);
+      ASSERT_EQ(base->CommitMessage(), Error{});
     }
-    base->CloseBase();
+    EXPECT_TRUE(base->CloseBase().ok());
   }
 
   std::unique_ptr<BlueWavePacket> bw;

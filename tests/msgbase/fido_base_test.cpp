@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sample_bbs/sample_bbs.h"
+#include "support/faulty_file_system.h"
 #include "support/le_fields.h"
 #include "support/test_door.h"
 
@@ -38,9 +39,9 @@ class FidoBaseTest : public ::testing::Test {
   FidoBaseTest() { t.dir.MakeDir("area"); }
 
   std::unique_ptr<FidoBase> Open() {
-    auto base = std::make_unique<FidoBase>(t.door);
+    auto base = std::make_unique<FidoBase>(t.door.store);
     base->SetBasePath(t.dir / "area");
-    EXPECT_EQ(base->OpenBase(), 0);
+    EXPECT_EQ(base->OpenBase(), Error{});
     return base;
   }
   void Put(std::string_view name, std::string_view bytes) { t.dir.Write("area/" + std::string(name), bytes); }
@@ -55,7 +56,7 @@ class FidoBaseTest : public ::testing::Test {
   }
 
   // Writes one plain message and returns the commit's result.
-  uint16_t Post(FidoBase& base, std::string_view text) {
+  Error Post(FidoBase& base, std::string_view text) {
     base.BeginNewMessage();
     sample::FillNewMessage(base, {.from = "Joe Caller", .to = "All", .subject = "Test", .date = "03-05-00",
                                   .time = "08:15", .text = std::string(text)});
@@ -107,7 +108,7 @@ TEST_F(FidoBaseTest, AnyLetterCaseOfTheNameIsFound) {
   int i = 0;
   for (base->SeekFrom(1); base->AtMessage(); base->SeekNext(), ++i) {
     base->ReadHeader();
-    EXPECT_EQ(base->LastError(), 0);
+    EXPECT_EQ(base->LastError(), Error{});
     EXPECT_FALSE(base->TestDeleted());
     EXPECT_EQ(base->FromName(), from[i]);
   }
@@ -115,13 +116,13 @@ TEST_F(FidoBaseTest, AnyLetterCaseOfTheNameIsFound) {
 }
 
 TEST_F(FidoBaseTest, EmptyAndMissingBases) {
-  FidoBase missing(t.door);
+  FidoBase missing(t.door.store);
   missing.SetBasePath(t.dir / "nowhere/deeper");
   EXPECT_FALSE(missing.BaseExists());
-  EXPECT_EQ(missing.OpenBase(), 500);
-  EXPECT_EQ(missing.CreateBase(100, 30), 0);
+  EXPECT_EQ(missing.OpenBase(), fidoerr::kNoDirectory);
+  EXPECT_EQ(missing.CreateBase(100, 30), Error{});
   EXPECT_TRUE(missing.BaseExists());
-  EXPECT_EQ(missing.OpenBase(), 0);
+  EXPECT_EQ(missing.OpenBase(), Error{});
   EXPECT_EQ(missing.MessageCount(), 0);
   EXPECT_EQ(missing.HighestNumber(), 0);
   EXPECT_EQ(missing.LastMessageNumber(), 0);
@@ -131,9 +132,9 @@ TEST_F(FidoBaseTest, EmptyAndMissingBases) {
   EXPECT_FALSE(missing.AtMessage());
 
   t.dir.Write("file", "x");
-  FidoBase onFile(t.door);
+  FidoBase onFile(t.door.store);
   onFile.SetBasePath(t.dir / "file/sub");
-  EXPECT_EQ(onFile.CreateBase(0, 0), 1);
+  EXPECT_EQ(onFile.CreateBase(0, 0), fidoerr::kCreateFailed);
 }
 
 TEST_F(FidoBaseTest, ReadsTheHeaderAndTextOfAHandWrittenMessage) {
@@ -156,7 +157,7 @@ TEST_F(FidoBaseTest, ReadsTheHeaderAndTextOfAHandWrittenMessage) {
   auto base = Open();
   base->SeekFrom(1);
   base->ReadHeader();
-  EXPECT_EQ(base->LastError(), 0);
+  EXPECT_EQ(base->LastError(), Error{});
   EXPECT_EQ(base->MessageNumber(), 12);
   EXPECT_EQ(base->FromName(), std::string(35, 'A'));
   EXPECT_EQ(base->ToName(), "SYSOP");
@@ -221,7 +222,7 @@ TEST_F(FidoBaseTest, DamagedFilesReadShortAndAreNeverWritten) {
 
   base->SeekFrom(1);
   base->ReadHeader();
-  EXPECT_EQ(base->LastError(), 0);
+  EXPECT_EQ(base->LastError(), Error{});
   EXPECT_EQ(base->ReadLine(79), "");
   EXPECT_TRUE(base->TextEnded());
   base->MarkReceived(true);
@@ -255,7 +256,7 @@ TEST_F(FidoBaseTest, MissingMessageReadsEmpty) {
   base->SeekFrom(1);
   EXPECT_TRUE(base->TestDeleted());
   base->ReadHeader();
-  EXPECT_EQ(base->LastError(), 200);
+  EXPECT_EQ(base->LastError(), fidoerr::kNoMessage);
   EXPECT_EQ(base->ReadLine(79), "");
   EXPECT_TRUE(base->TextEnded());
   base->MarkReceived(true);
@@ -295,7 +296,7 @@ TEST_F(FidoBaseTest, CommitWritesEveryFieldAtItsOffset) {
   base->AppendLine("Line one");
   base->AppendText("Line two");
   base->AppendChar(0x0D);
-  ASSERT_EQ(base->CommitMessage(), 0);
+  ASSERT_EQ(base->CommitMessage(), Error{});
   EXPECT_EQ(base->MessageNumber(), 2);
   EXPECT_EQ(Names(), (std::vector<std::string>{"2.msg"}));
 
@@ -336,7 +337,7 @@ TEST_F(FidoBaseTest, NewMessagesAreNumberedFromTwo) {
     t.dir.MakeDir("area");
     for (const std::string& name : c.existing) Put(name, MsgFile().bytes);
     auto base = Open();
-    ASSERT_EQ(Post(*base, "new\r"), 0);
+    ASSERT_EQ(Post(*base, "new\r"), Error{});
     EXPECT_EQ(base->MessageNumber(), std::stoi(c.added));
     EXPECT_TRUE(Has(c.added));
     EXPECT_EQ(Names().size(), c.existing.size() + 1);
@@ -371,7 +372,7 @@ TEST_F(FidoBaseTest, NetmailGetsItsControlLinesOnce) {
       base->SetDestAddress(dest);
     }
     base->AppendLine("Body");
-    ASSERT_EQ(base->CommitMessage(), 0);
+    ASSERT_EQ(base->CommitMessage(), Error{});
     std::string file = Get(std::to_string(base->MessageNumber()) + ".msg");
     EXPECT_EQ(file.substr(190), c.head + "Body\r" + '\0') << c.kind << c.destFirst;
 
@@ -393,7 +394,7 @@ TEST_F(FidoBaseTest, ControlLineAfterTextStartsOnALineOfItsOwn) {
   base->SetMailKind(2);
   base->AppendText("Text without a return");
   base->SetDestAddress({2, 250, 100, 7});
-  ASSERT_EQ(base->CommitMessage(), 0);
+  ASSERT_EQ(base->CommitMessage(), Error{});
   EXPECT_EQ(Get("2.msg").substr(190), "Text without a return\r\x01TOPT 7\r\0"s);
 }
 
@@ -404,7 +405,7 @@ TEST_F(FidoBaseTest, HeaderWrittenAfterALongTextLandsInPlace) {
   base->AppendText(text);
   base->SetSubject("Set last");
   base->MarkPrivate(true);
-  ASSERT_EQ(base->CommitMessage(), 0);
+  ASSERT_EQ(base->CommitMessage(), Error{});
   std::string file = Get("2.msg");
   ASSERT_EQ(file.size(), 190u + 9000u + 1u);
   EXPECT_EQ(file.substr(72, 9), "Set last\0"s);
@@ -418,7 +419,7 @@ TEST_F(FidoBaseTest, CommitTakesTheNextNumberAndNeverReplaces) {
   // Another process writes message 2 after our rescan, in either letter case.
   Put("2.MSG", MsgFile().Text("theirs\r").bytes);
   Put("3.msg", MsgFile().Text("theirs too\r").bytes);
-  ASSERT_EQ(Post(*base, "mine\r"), 0);
+  ASSERT_EQ(Post(*base, "mine\r"), Error{});
   EXPECT_EQ(base->MessageNumber(), 4);
   EXPECT_EQ(Get("2.MSG"), MsgFile().Text("theirs\r").bytes);
   EXPECT_EQ(Get("3.msg"), MsgFile().Text("theirs too\r").bytes);
@@ -440,7 +441,7 @@ TEST_F(FidoBaseTest, NoNumberBeyondTheHighest) {
   std::filesystem::remove(t.dir / "area/31999.MSG");
   Put("31998.MSG", MsgFile().bytes);
   auto again = Open();
-  EXPECT_EQ(Post(*again, "last one\r"), 0);
+  EXPECT_EQ(Post(*again, "last one\r"), Error{});
   EXPECT_EQ(again->MessageNumber(), 31999);
 }
 
@@ -448,12 +449,28 @@ TEST_F(FidoBaseTest, FailedBeginStoresNothingAndSaysSo) {
   auto base = Open();
   std::filesystem::remove_all(t.dir / "area");
   base->BeginNewMessage();
-  EXPECT_NE(base->LastError(), 0);
+  EXPECT_NE(base->LastError(), Error{});
   base->SetSubject("nowhere");
   base->AppendLine("text");
-  EXPECT_NE(base->CommitMessage(), 0);
+  EXPECT_NE(base->CommitMessage(), Error{});
   EXPECT_EQ(base->MessageCount(), 0);
   EXPECT_FALSE(base->AtMessage());
+}
+
+// A long text reaches the file a window at a time; a window that could not
+// be written fails the commit even when the last one could, and no message
+// file is left.
+TEST(FidoCommit, FailsWhenAWindowOfTheTextCouldNotBeWritten) {
+  test::FaultyStore fd;
+  FidoBase base(fd.env);
+  base.SetBasePath(fd.dir.path());
+  ASSERT_EQ(base.OpenBase(), Error{});
+  base.BeginNewMessage();
+  fd.fs.writes = 0;
+  fd.fs.failOnlyWrite = 1;
+  base.AppendText(std::string(9000, 'x'));
+  EXPECT_EQ(base.CommitMessage(), Error::File(platform::fserr::kDiskFull));
+  EXPECT_TRUE(std::filesystem::is_empty(fd.dir.path()));
 }
 
 TEST_F(FidoBaseTest, AbandonedNewMessagesLeaveNoFiles) {

@@ -45,9 +45,9 @@ TEST(FidoFuzz, DamagedMessagesReadSafely) {
     }
     t.dir.Write("area/1.MSG", bytes);
 
-    FidoBase base(t.door);
+    FidoBase base(t.door.store);
     base.SetBasePath(t.dir / "area");
-    ASSERT_EQ(base.OpenBase(), 0);
+    ASSERT_EQ(base.OpenBase(), Error{});
     base.SeekFrom(1);
     base.ReadHeader();
     EXPECT_LE(base.FromName().size(), 35u);

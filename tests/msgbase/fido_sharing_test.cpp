@@ -22,16 +22,16 @@ int WriteMessages(const std::string& area, int writer, int startFd) {
   char go;
   if (read(startFd, &go, 1) < 0) return 2;
   test::TestDoor t;
-  t.door.caller.node = writer + 1;  // each process runs on its own node
-  FidoBase base(t.door);
+  t.door.store.node = static_cast<uint8_t>(writer + 1);  // each process runs on its own node
+  FidoBase base(t.door.store);
   base.SetBasePath(area);
-  if (base.OpenBase() != 0) return 3;
+  if (!base.OpenBase().ok()) return 3;
   for (int k = 0; k < kMessagesEach; ++k) {
     base.BeginNewMessage();
     base.SetFromName("Writer " + std::to_string(writer));
     base.SetSubject("Message " + std::to_string(k));
     base.AppendLine("writer " + std::to_string(writer) + " message " + std::to_string(k));
-    if (base.CommitMessage() != 0) return 4;
+    if (!base.CommitMessage().ok()) return 4;
   }
   return 0;
 }
@@ -70,9 +70,9 @@ TEST(FidoSharing, ConcurrentCommitsKeepEveryMessage) {
   }
   EXPECT_EQ(files, kWriters * kMessagesEach);
 
-  FidoBase base(t.door);
+  FidoBase base(t.door.store);
   base.SetBasePath(area);
-  ASSERT_EQ(base.OpenBase(), 0);
+  ASSERT_EQ(base.OpenBase(), Error{});
   EXPECT_EQ(base.MessageCount(), kWriters * kMessagesEach);
   EXPECT_EQ(base.HighestNumber(), kWriters * kMessagesEach + 1);  // numbers start at 2
   std::map<std::string, int> seen;

@@ -33,9 +33,9 @@ class FidoTosser : public ::testing::Test {
 
   // Posts an echomail message as the door does, into the echo area.
   void Post(const std::string& body) {
-    FidoBase base(t.door);
+    FidoBase base(t.door.store);
     base.SetBasePath(t.dir / "echo");
-    ASSERT_EQ(base.OpenBase(), 0);
+    ASSERT_EQ(base.OpenBase(), Error{});
     base.BeginNewMessage();
     base.MarkLocal(true);
     base.SetFromName("Joe Caller");
@@ -46,8 +46,8 @@ class FidoTosser : public ::testing::Test {
     base.SetOrigAddress({1, 234, 5, 0});
     base.AppendText("\x01MSGID: 1:234/5 0000000" + std::to_string(++serial) + "\r" + body +
                     "\r--- Brim\r * Origin: Brim test (1:234/5)\r");
-    ASSERT_EQ(base.CommitMessage(), 0);
-    base.CloseBase();
+    ASSERT_EQ(base.CommitMessage(), Error{});
+    EXPECT_TRUE(base.CloseBase().ok());
   }
 
   // Runs a scan; gives everything the tosser packed for the uplink since the

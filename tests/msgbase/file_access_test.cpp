@@ -39,8 +39,9 @@ TEST(SharedFile, SharingViolationsAreRetried150Times) {
     t.base.dir.Write("a.dat", "x");
     t.fs.denyNext = c.denied;
     SharedFile f{"a.dat", {}, 1};
-    EXPECT_EQ(OpenShared(t.door, f, 1), c.opens) << c.denied;
-    EXPECT_EQ(t.door.files.lastFileError, c.opens ? 0 : 5) << c.denied;
+    const Error err = OpenShared(t.door.store, f, 1);
+    EXPECT_EQ(err.ok(), c.opens) << c.denied;
+    EXPECT_EQ(err.code(), c.opens ? 0 : 5) << c.denied;
     EXPECT_EQ(t.fs.opens, std::min(c.denied + 1, 150)) << c.denied;
   }
 }
@@ -53,9 +54,9 @@ TEST(SharedFile, AnOwnFileIsNeverWrittenThroughALink) {
   for (const std::string target : {"victim", "planted"}) {
     ASSERT_EQ(symlink((t.dir / target).c_str(), (t.dir / "MESSAGES.DAT").c_str()), 0);
     SharedFile f;
-    ASSERT_TRUE(CreateOwnFile(t.door, f, "messages.dat")) << target;
-    EXPECT_TRUE(WriteShared(t.door, f, AsBytes("packet")));
-    CloseQuiet(t.door, f);
+    ASSERT_TRUE(CreateOwnFile(t.door.store, f, "messages.dat").ok()) << target;
+    EXPECT_TRUE(WriteShared(t.door.store, f, AsBytes("packet")).ok());
+    CloseQuiet(t.door.store, f);
     EXPECT_EQ(t.dir.Read("victim"), "outside");
     EXPECT_FALSE(t.dir.Exists("planted"));
     EXPECT_EQ(t.dir.Read("messages.dat"), "packet");
@@ -63,22 +64,14 @@ TEST(SharedFile, AnOwnFileIsNeverWrittenThroughALink) {
   }
 }
 
-TEST(SharedFile, WriteRetriesAndSetsDefaultModeOnlyInFirstCopy) {
-  for (bool keepMode : {false, true}) {
-    FaultyDoor t;
-    SharedFile f;
-    ASSERT_TRUE(CreateFile(t.door, f, "a.dat"));
-    t.door.files.openMode = 0x40;
-    t.door.files.lastFileError = 99;
-    t.fs.denyNext = 3;
-    bool ok = keepMode ? WriteSharedKeepMode(t.door, f, AsBytes("abc"))
-                       : WriteShared(t.door, f, AsBytes("abc"));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(t.door.files.lastFileError, 0);
-    EXPECT_EQ(t.door.files.openMode, keepMode ? 0x40 : 0x42);
-    CloseQuiet(t.door, f);
-    EXPECT_EQ(t.base.dir.Read("a.dat"), "abc");
-  }
+TEST(SharedFile, WriteRetriesWhileAnotherProcessHoldsTheFile) {
+  FaultyDoor t;
+  SharedFile f;
+  ASSERT_TRUE(CreateFile(t.door.store, f, "a.dat").ok());
+  t.fs.denyNext = 3;
+  EXPECT_TRUE(WriteShared(t.door.store, f, AsBytes("abc")).ok());
+  CloseQuiet(t.door.store, f);
+  EXPECT_EQ(t.base.dir.Read("a.dat"), "abc");
 }
 
 TEST(SharedFile, CountsAndPositionsAreInRecords) {
@@ -86,19 +79,19 @@ TEST(SharedFile, CountsAndPositionsAreInRecords) {
   // Two whole 12-byte records and half of a third.
   t.dir.Write("idx", std::string(12, 'A') + std::string(12, 'B') + std::string(6, 'C'));
   SharedFile f{"idx", {}, 1};
-  ASSERT_TRUE(OpenShared(t.door, f, 12));
+  ASSERT_TRUE(OpenShared(t.door.store, f, 12).ok());
   std::vector<uint8_t> buf(36, '.');
   uint32_t got = 0;
-  ASSERT_TRUE(SeekTo(t.door, f, 1));
-  ASSERT_TRUE(ReadShared(t.door, f, buf, got));
+  ASSERT_TRUE(SeekTo(t.door.store, f, 1).ok());
+  ASSERT_TRUE(ReadShared(t.door.store, f, buf, got).ok());
   EXPECT_EQ(got, 1u);
   EXPECT_EQ(buf[0], 'B');
-  ASSERT_TRUE(SeekTo(t.door, f, 0));
-  ASSERT_TRUE(ReadShared(t.door, f, buf, got));
+  ASSERT_TRUE(SeekTo(t.door.store, f, 0).ok());
+  ASSERT_TRUE(ReadShared(t.door.store, f, buf, got).ok());
   EXPECT_EQ(got, 2u);
-  ASSERT_TRUE(SeekTo(t.door, f, 2));
-  ASSERT_TRUE(WriteShared(t.door, f, AsBytes(std::string(12, 'Z'))));
-  CloseQuiet(t.door, f);
+  ASSERT_TRUE(SeekTo(t.door.store, f, 2).ok());
+  ASSERT_TRUE(WriteShared(t.door.store, f, AsBytes(std::string(12, 'Z'))).ok());
+  CloseQuiet(t.door.store, f);
   EXPECT_EQ(t.dir.Read("idx").substr(24), std::string(12, 'Z'));
 }
 
@@ -112,9 +105,9 @@ TEST(LockRegion, ResultsOfOneAttempt) {
                         Case{5, 5, "Unable to lock file 5\n"}}) {
     FaultyDoor t;
     SharedFile f;
-    ASSERT_TRUE(CreateFile(t.door, f, "a.sqd"));
+    ASSERT_TRUE(CreateFile(t.door.store, f, "a.sqd").ok());
     t.fs.lockResult = c.platform;
-    EXPECT_EQ(LockRegion(t.door, f, 0, 1), c.result) << c.platform;
+    EXPECT_EQ(LockRegion(t.door.store, f, 0, 1).code(), c.result) << c.platform;
     EXPECT_EQ(t.base.console.messages, c.line);
     EXPECT_EQ(t.base.clock.ElapsedMs(), 0);
   }
@@ -123,9 +116,9 @@ TEST(LockRegion, ResultsOfOneAttempt) {
 TEST(LockRegion, UnlockFailureIsReported) {
   FaultyDoor t;
   SharedFile f;
-  ASSERT_TRUE(CreateFile(t.door, f, "a.sqd"));
+  ASSERT_TRUE(CreateFile(t.door.store, f, "a.sqd").ok());
   t.fs.unlockResult = 1;
-  EXPECT_EQ(UnlockRegion(t.door, f, 0, 1), 1);
+  EXPECT_EQ(UnlockRegion(t.door.store, f, 0, 1).code(), 1);
   EXPECT_EQ(t.base.console.messages, "Unable to UNLOCK file 1\n");
 }
 
@@ -171,24 +164,24 @@ class LockHolder {
   bool locked_ = false;
 };
 
-TEST(LockRegion, HeldByAnotherProcessGivesUpAfter150PausedAttempts) {
+TEST(LockRegion, HeldByAnotherProcessGivesUpAfter150AttemptsPausedBetween) {
   TestDoor t;
   t.dir.Write("base.sqd", "header");
   SharedFile f{"base.sqd", {}, 1};
-  ASSERT_TRUE(OpenShared(t.door, f, 1));
+  ASSERT_TRUE(OpenShared(t.door.store, f, 1).ok());
   {
     LockHolder holder(t.dir / "base.sqd");
     ASSERT_TRUE(holder.locked());
-    EXPECT_EQ(LockRegion(t.door, f, 0, 1), 33);
-    EXPECT_EQ(t.clock.ElapsedMs(), 150 * 100);
+    EXPECT_EQ(LockRegion(t.door.store, f, 0, 1).code(), 33);
+    EXPECT_EQ(t.clock.ElapsedMs(), 149 * 100);
     EXPECT_EQ(CountLines(t.console.messages, "Unable to lock file 33"), 150);
     // Bytes outside the held one are free.
-    EXPECT_EQ(LockRegion(t.door, f, 1, 1), 0);
-    EXPECT_EQ(UnlockRegion(t.door, f, 1, 1), 0);
+    EXPECT_EQ(LockRegion(t.door.store, f, 1, 1).code(), 0);
+    EXPECT_EQ(UnlockRegion(t.door.store, f, 1, 1).code(), 0);
   }
   t.console.messages.clear();
-  EXPECT_EQ(LockRegion(t.door, f, 0, 1), 0);
-  EXPECT_EQ(UnlockRegion(t.door, f, 0, 1), 0);
+  EXPECT_EQ(LockRegion(t.door.store, f, 0, 1).code(), 0);
+  EXPECT_EQ(UnlockRegion(t.door.store, f, 0, 1).code(), 0);
   EXPECT_EQ(t.console.messages, "");
 }
 
@@ -204,16 +197,16 @@ TEST(FileByName, FileExists) {
   for (Case c : {Case{"a.dat", true}, Case{"A.DAT", true}, Case{".hidden", true},
                  Case{"sub", false}, Case{"missing", false}, Case{"*.dat", false},
                  Case{"?.dat", false}, Case{"a.dat\\", false}, Case{"", false}})
-    EXPECT_EQ(FileExists(t.door, c.name), c.found) << c.name;
+    EXPECT_EQ(FileExists(t.door.store, c.name), c.found) << c.name;
 }
 
 TEST(FileByName, FileSizeOf) {
   TestDoor t;
   t.dir.Write("a.dat", "12345");
   t.dir.Write("empty", "");
-  EXPECT_EQ(FileSizeOf(t.door, "a.dat"), 5);
-  EXPECT_EQ(FileSizeOf(t.door, "empty"), 0);
-  EXPECT_EQ(FileSizeOf(t.door, "missing"), -1);
+  EXPECT_EQ(FileSizeOf(t.door.store, "a.dat"), 5);
+  EXPECT_EQ(FileSizeOf(t.door.store, "empty"), 0);
+  EXPECT_EQ(FileSizeOf(t.door.store, "missing"), -1);
 }
 
 TEST(FileByName, DirectoryExists) {
@@ -228,14 +221,14 @@ TEST(FileByName, DirectoryExists) {
   for (Case c : {Case{"C:\\A\\", true}, Case{"C:\\A", true}, Case{"a/", true},
                  Case{"C:\\", true}, Case{"\\", true}, Case{"file.txt", true},
                  Case{"C:\\B\\", false}, Case{"", false}})
-    EXPECT_EQ(DirectoryExists(t.door, c.path), c.found) << c.path;
+    EXPECT_EQ(DirectoryExists(t.door.store, c.path), c.found) << c.path;
 }
 
 TEST(FileByName, ReadFileAt) {
   FaultyDoor t;
   t.base.dir.Write("lastread", "ABCDEFGH");
   std::vector<uint8_t> buf(4, '.');
-  EXPECT_EQ(ReadFileAt(t.door, "missing", buf, 0), fileerr::kMissing);
+  EXPECT_EQ(ReadFileAt(t.door.store, "missing", buf, 0), fileerr::kMissing);
   EXPECT_EQ(t.fs.opens, 0);
 
   struct Case {
@@ -245,38 +238,38 @@ TEST(FileByName, ReadFileAt) {
   for (Case c : {Case{0, "ABCD"}, Case{4, "EFGH"}, Case{6, "GH.."}, Case{8, "...."},
                  Case{100, "...."}}) {
     std::fill(buf.begin(), buf.end(), '.');
-    EXPECT_EQ(ReadFileAt(t.door, "LASTREAD", buf, c.offset), 0) << c.offset;
+    EXPECT_EQ(ReadFileAt(t.door.store, "LASTREAD", buf, c.offset).code(), 0) << c.offset;
     EXPECT_EQ(std::string(buf.begin(), buf.end()), c.expect) << c.offset;
   }
-  EXPECT_EQ(ReadFileStart(t.door, "lastread", buf), 0);
+  EXPECT_EQ(ReadFileStart(t.door.store, "lastread", buf).code(), 0);
   EXPECT_EQ(std::string(buf.begin(), buf.end()), "ABCD");
 }
 
 TEST(FileByName, WriteFileAt) {
   TestDoor t;
-  EXPECT_EQ(WriteFileStart(t.door, "new", {}), 0);
+  EXPECT_EQ(WriteFileStart(t.door.store, "new", {}).code(), 0);
   EXPECT_TRUE(t.dir.Exists("new"));
   EXPECT_EQ(t.dir.Read("new"), "");
 
   t.dir.Write("old", "keep me");
-  EXPECT_EQ(WriteFileStart(t.door, "old", {}), 0);
+  EXPECT_EQ(WriteFileStart(t.door.store, "old", {}).code(), 0);
   EXPECT_EQ(t.dir.Read("old"), "keep me");
   // Patching a field leaves the rest of the file alone.
-  EXPECT_EQ(WriteFileAt(t.door, "OLD", AsBytes("ME"), 5), 0);
+  EXPECT_EQ(WriteFileAt(t.door.store, "OLD", AsBytes("ME"), 5).code(), 0);
   EXPECT_EQ(t.dir.Read("old"), "keep ME");
-  EXPECT_EQ(WriteFileAt(t.door, "gap", AsBytes("xy"), 3), 0);
+  EXPECT_EQ(WriteFileAt(t.door.store, "gap", AsBytes("xy"), 3).code(), 0);
   EXPECT_EQ(t.dir.Read("gap"), std::string("\0\0\0xy", 5));
 }
 
 TEST(FileByName, ExtendFile) {
   TestDoor t;
-  EXPECT_EQ(ExtendFile(t.door, "Sql", 20000), 0);
+  EXPECT_EQ(ExtendFile(t.door.store, "Sql", 20000).code(), 0);
   EXPECT_EQ(t.dir.Read("Sql"), std::string(20000, '\0'));
 
   t.dir.Write("lr", "abc");
-  EXPECT_EQ(ExtendFile(t.door, "lr", 10), 0);
+  EXPECT_EQ(ExtendFile(t.door.store, "lr", 10).code(), 0);
   EXPECT_EQ(t.dir.Read("lr"), std::string("abc\0\0\0\0\0\0\0", 10));
-  EXPECT_EQ(ExtendFile(t.door, "lr", 4), 0);
+  EXPECT_EQ(ExtendFile(t.door.store, "lr", 4).code(), 0);
   EXPECT_EQ(t.dir.Read("lr").size(), 10u);
 }
 
@@ -297,8 +290,8 @@ TEST(FileByName, WriteFailuresAreReported) {
     t.fs.bytesFree = c.bytesFree;
     t.fs.failFromWrite = c.failFromWrite;
     t.fs.closeError = c.closeError;
-    EXPECT_EQ(ExtendFile(t.door, "Sql", 20000), c.expect) << c.what;
-    EXPECT_EQ(WriteFileAt(t.door, "x", AsBytes(std::string(20, 'x')), 0), c.expect) << c.what;
+    EXPECT_EQ(ExtendFile(t.door.store, "Sql", 20000).code(), c.expect) << c.what;
+    EXPECT_EQ(WriteFileAt(t.door.store, "x", AsBytes(std::string(20, 'x')), 0).code(), c.expect) << c.what;
   }
 }
 
@@ -306,17 +299,17 @@ TEST(FileByName, TempFileNameIsUnusedAndNeverAMessageNumber) {
   TestDoor t;
   t.dir.MakeDir("area");
   t.dir.Write("area/1.msg", "");
-  std::string first = TempFileName(t.door, "area");
+  std::string first = TempFileName(t.door.store, "area");
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.substr(0, 5), "area\\");
   const std::regex messageFile("[0-9]+\\.msg", std::regex::icase);
   for (int i = 0; i < 5; ++i) {
-    std::string name = TempFileName(t.door, "area\\");
+    std::string name = TempFileName(t.door.store, "area\\");
     ASSERT_EQ(name.substr(0, 5), "area\\");
     std::string file = name.substr(5);
     EXPECT_FALSE(std::regex_match(file, messageFile)) << file;
-    EXPECT_FALSE(FileExists(t.door, name)) << name;
-    ASSERT_EQ(WriteFileStart(t.door, name, {}), 0);  // taken from now on
+    EXPECT_FALSE(FileExists(t.door.store, name)) << name;
+    ASSERT_EQ(WriteFileStart(t.door.store, name, {}).code(), 0);  // taken from now on
   }
 }
 
@@ -325,13 +318,13 @@ TEST(FileByName, CopyFile) {
   std::string data;
   for (int i = 0; i < 20000; ++i) data += static_cast<char>(i * 7);
   t.dir.Write("src.qwk", data);
-  EXPECT_TRUE(CopyFile(t.door, "src.qwk", "out.qwk"));
+  EXPECT_TRUE(CopyFile(t.door.store, "src.qwk", "out.qwk"));
   EXPECT_EQ(t.dir.Read("out.qwk"), data);
 
-  EXPECT_FALSE(CopyFile(t.door, "missing", "never"));
+  EXPECT_FALSE(CopyFile(t.door.store, "missing", "never"));
   EXPECT_FALSE(t.dir.Exists("never"));
   // Copying a file onto itself must not empty it.
-  EXPECT_FALSE(CopyFile(t.door, "src.qwk", "SRC.QWK"));
+  EXPECT_FALSE(CopyFile(t.door.store, "src.qwk", "SRC.QWK"));
   EXPECT_EQ(t.dir.Read("src.qwk"), data);
 }
 
@@ -339,31 +332,31 @@ TEST(FileByName, CopyFileOntoFullDisk) {
   FaultyDoor t;
   t.base.dir.Write("src", std::string(20000, 'x'));
   t.fs.bytesFree = 9000;
-  EXPECT_FALSE(CopyFile(t.door, "src", "dst"));
+  EXPECT_FALSE(CopyFile(t.door.store, "src", "dst"));
 }
 
 TEST(FileByName, EraseFile) {
   TestDoor t;
   t.dir.Write("a", "x");
-  EXPECT_TRUE(EraseFile(t.door, "A"));
+  EXPECT_TRUE(EraseFile(t.door.store, "A"));
   EXPECT_FALSE(t.dir.Exists("a"));
-  EXPECT_FALSE(EraseFile(t.door, "a"));
+  EXPECT_FALSE(EraseFile(t.door.store, "a"));
 }
 
 TEST(FileByName, MakePathNeverCreatesTheDrive) {
   FaultyDoor t;
   t.fs.SetDrives({{'C', t.base.dir / "drive"}});
   t.base.dir.MakeDir("drive");
-  EXPECT_TRUE(MakePath(t.door, "C:\\A\\B"));
+  EXPECT_TRUE(MakePath(t.door.store, "C:\\A\\B"));
   EXPECT_EQ(t.fs.madeDirs, (std::vector<std::string>{"C:\\A", "C:\\A\\B"}));
   EXPECT_TRUE(t.base.dir.Exists("drive/A/B"));
 
   t.fs.madeDirs.clear();
-  EXPECT_TRUE(MakePath(t.door, "C:\\A\\B\\"));
+  EXPECT_TRUE(MakePath(t.door.store, "C:\\A\\B\\"));
   EXPECT_TRUE(t.fs.madeDirs.empty());
 
   t.base.dir.Write("drive/file", "x");
-  EXPECT_FALSE(MakePath(t.door, "C:\\file\\sub"));
+  EXPECT_FALSE(MakePath(t.door.store, "C:\\file\\sub"));
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ class OpenAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"general", "other"}) {
-      SquishBase b(t.door);
+      SquishBase b(t.door.store);
       b.SetBasePath(t.dir / (std::string("msg/") + name));
-      ASSERT_EQ(b.CreateBase(0, 0), 0);
-      ASSERT_EQ(b.OpenBase(), 0);
-      for (int i = 0; i < 3; ++i) ASSERT_EQ(PostMessage(b), 0);
+      ASSERT_EQ(b.CreateBase(0, 0), Error{});
+      ASSERT_EQ(b.OpenBase(), Error{});
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(PostMessage(b), Error{});
       b.SeekFrom(3);
       b.DeleteMessage();
     }
@@ -60,10 +60,10 @@ TEST_F(OpenAreaTest, OpensASquishAreaAndKeepsItsValues) {
 
   // The same area again: closed and opened anew, so its values are read
   // afresh.
-  SquishBase other(t.door);
+  SquishBase other(t.door.store);
   other.SetBasePath(t.dir / "msg/general");
-  ASSERT_EQ(other.OpenBase(), 0);
-  ASSERT_EQ(PostMessage(other), 0);
+  ASSERT_EQ(other.OpenBase(), Error{});
+  ASSERT_EQ(PostMessage(other), Error{});
   ASSERT_TRUE(OpenArea(t.door, 1));
   EXPECT_EQ(t.door.open.areaMessageCount, 3);
   EXPECT_EQ(t.door.open.areaHighest, 4);
@@ -93,7 +93,7 @@ TEST_F(OpenAreaTest, FailedOpensLeaveNoBaseAndSayWhy) {
 
 TEST_F(OpenAreaTest, ACloseThatFailsIsTraced) {
   auto failing = std::make_unique<TextOnlyBase>("");
-  failing->closeResult = 6;
+  failing->closeResult = Error::File(6);
   t.door.open.currentBase = std::move(failing);
   ASSERT_TRUE(OpenArea(t.door, 3));
   EXPECT_EQ(Trace(), "Problem closing base #3\r\n");

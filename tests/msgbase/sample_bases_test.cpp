@@ -28,9 +28,9 @@ TEST(SampleBases, SquishAreasHoldTheirMessages) {
     const std::string sqi = t.dir.Read(area.path.substr(t.dir.path().size() + 1) + ".SQI");
     EXPECT_EQ(CheckSquishBase(sqd, sqi), std::vector<std::string>{});
 
-    SquishBase base(t.door);
+    SquishBase base(t.door.store);
     base.SetBasePath(area.path);
-    ASSERT_EQ(base.OpenBase(), 0);
+    ASSERT_EQ(base.OpenBase(), Error{});
     size_t i = 0;
     for (base.SeekFrom(1); base.AtMessage(); base.SeekNext(), ++i) {
       while (i < area.messages.size() && area.messages[i].deleted) ++i;
@@ -56,9 +56,9 @@ TEST(SampleBases, FidoAreaHoldsItsMessages) {
   for (const sample::SampleArea& area : bbs.areas) {
     if (area.baseType != 1) continue;
     SCOPED_TRACE(area.tag);
-    FidoBase base(t.door);
+    FidoBase base(t.door.store);
     base.SetBasePath(area.path);
-    ASSERT_EQ(base.OpenBase(), 0);
+    ASSERT_EQ(base.OpenBase(), Error{});
     EXPECT_EQ(base.MessageCount(), static_cast<int32_t>(area.messages.size()));
     size_t i = 0;
     for (base.SeekFrom(1); base.AtMessage(); base.SeekNext(), ++i) {
@@ -81,9 +81,9 @@ TEST(SampleBases, DeletedMessageStartsTheFreeChain) {
   const std::string sqd = t.dir.Read("bbs/msg/local.SQD");
   EXPECT_NE(U32At(sqd, 112), 0u);  // first free frame
 
-  SquishBase base(t.door);
+  SquishBase base(t.door.store);
   base.SetBasePath(t.dir / "bbs/msg/netmail");
-  ASSERT_EQ(base.OpenBase(), 0);
+  ASSERT_EQ(base.OpenBase(), Error{});
   base.SeekFrom(1);
   base.ReadHeader();
   NetAddress orig, dest;

@@ -70,7 +70,7 @@ TEST_F(SquishFixture, FirstCommitLayout) {
   base->SetDateText("03-05-00");
   base->SetTimeText("12:34");
   base->AppendLine("Hello");
-  ASSERT_EQ(base->CommitMessage(), 0);
+  ASSERT_EQ(base->CommitMessage(), Error{});
   EXPECT_EQ(base->MessageNumber(), 1);
 
   const std::string d = Sqd();
@@ -112,7 +112,7 @@ TEST_F(SquishFixture, ReadsBackWhatWasCommitted) {
   base->SetDateText("12-31-99");
   base->SetTimeText("23:59");
   base->AppendText("one\r\x8dtwo\n\r");
-  ASSERT_EQ(base->CommitMessage(), 0);
+  ASSERT_EQ(base->CommitMessage(), Error{});
 
   base->SeekFrom(1);
   ASSERT_TRUE(base->AtMessage());
@@ -196,7 +196,7 @@ TEST_F(SquishFixture, TextBeyondTheBufferIsDroppedWhenWriting) {
   CreateAndOpen();
   PostArgs a;
   a.text = std::string(34010, 'x');
-  ASSERT_EQ(Post(a), 0);
+  ASSERT_EQ(Post(a), Error{});
   EXPECT_EQ(U32At(Sqd(), 256 + 16), 238u + 34000u);  // message length, no room for the NUL
   base->SeekFrom(1);
   base->ReadHeader();
@@ -206,8 +206,8 @@ TEST_F(SquishFixture, TextBeyondTheBufferIsDroppedWhenWriting) {
 TEST_F(SquishFixture, FreeFrameReusedOnlyWhenStrictlyLarger) {
   CreateAndOpen();
   const std::string fills500(261, 'a');  // 238 + 261 + NUL = 500
-  ASSERT_EQ(Post("Bob", fills500), 0);
-  ASSERT_EQ(Post("Bob", "x"), 0);
+  ASSERT_EQ(Post("Bob", fills500), Error{});
+  ASSERT_EQ(Post("Bob", "x"), Error{});
   base->SeekFrom(1);
   base->DeleteMessage();
   std::string d = Sqd();
@@ -218,12 +218,12 @@ TEST_F(SquishFixture, FreeFrameReusedOnlyWhenStrictlyLarger) {
   EXPECT_EQ(U32At(d, second + 8), 0u);  // the new first frame has no previous
 
   const uint32_t end = U32At(d, 120);
-  ASSERT_EQ(Post("Bob", fills500), 0);  // needs exactly 500: appended
+  ASSERT_EQ(Post("Bob", fills500), Error{});  // needs exactly 500: appended
   d = Sqd();
   EXPECT_EQ(U32At(d, 108), end);
   EXPECT_EQ(U32At(d, 112), 256u);
 
-  ASSERT_EQ(Post("Bob", std::string(61, 'b')), 0);  // needs 300: reuses the frame
+  ASSERT_EQ(Post("Bob", std::string(61, 'b')), Error{});  // needs 300: reuses the frame
   d = Sqd();
   EXPECT_EQ(U32At(d, 108), 256u);
   EXPECT_EQ(d.substr(256, 28), FrameBytes(0, end, 500, 300, 0, 0));
@@ -240,8 +240,8 @@ TEST_F(SquishFixture, SmallestLargerFreeFrameFirstAmongEquals) {
   CreateAndOpen();
   // Frames of 600, 400, 400 and 700 bytes, separated by kept messages.
   for (int len : {600, 400, 400, 700}) {
-    ASSERT_EQ(Post("Bob", std::string(len - 239, 'a')), 0);
-    ASSERT_EQ(Post("Bob", "keep"), 0);
+    ASSERT_EQ(Post("Bob", std::string(len - 239, 'a')), Error{});
+    ASSERT_EQ(Post("Bob", "keep"), Error{});
   }
   std::vector<uint32_t> frames;
   for (int id : {1, 3, 5, 7}) {
@@ -249,11 +249,11 @@ TEST_F(SquishFixture, SmallestLargerFreeFrameFirstAmongEquals) {
     frames.push_back(U32At(Sqi(), static_cast<size_t>(base->DisplayNumber() - 1) * 12));
     base->DeleteMessage();
   }
-  ASSERT_EQ(Post("Bob", std::string(300 - 239, 'c')), 0);
+  ASSERT_EQ(Post("Bob", std::string(300 - 239, 'c')), Error{});
   EXPECT_EQ(U32At(Sqd(), 108), frames[1]);
-  ASSERT_EQ(Post("Bob", std::string(300 - 239, 'c')), 0);
+  ASSERT_EQ(Post("Bob", std::string(300 - 239, 'c')), Error{});
   EXPECT_EQ(U32At(Sqd(), 108), frames[2]);
-  ASSERT_EQ(Post("Bob", std::string(300 - 239, 'c')), 0);
+  ASSERT_EQ(Post("Bob", std::string(300 - 239, 'c')), Error{});
   EXPECT_EQ(U32At(Sqd(), 108), frames[0]);
 }
 
@@ -263,7 +263,7 @@ TEST_F(SquishFixture, PurgeSparesProtectedMessages) {
   PutLe(h, 12, 2, 4);  // protected count
   t.dir.Write("area.SQD", h);
   OpenBase();
-  for (int i = 0; i < 11; ++i) ASSERT_EQ(Post("Bob", "m" + std::to_string(i + 1)), 0);
+  for (int i = 0; i < 11; ++i) ASSERT_EQ(Post("Bob", "m" + std::to_string(i + 1)), Error{});
   EXPECT_EQ(base->MessageNumber(), 11);  // the new message is current
   EXPECT_EQ(Numbers(*base), (std::vector<int32_t>{1, 2, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(base->MessageCount(), 10);
@@ -273,12 +273,12 @@ TEST_F(SquishFixture, PurgeSparesProtectedMessages) {
 
 TEST_F(SquishFixture, IdentifiersAreNeverReused) {
   CreateAndOpen();
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(Post("Bob", "x"), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Post("Bob", "x"), Error{});
   base->SeekFrom(3);
   base->DeleteMessage();
   EXPECT_EQ(base->HighestNumber(), 3);
   EXPECT_EQ(base->LastMessageNumber(), 2);
-  ASSERT_EQ(Post("Bob", "x"), 0);
+  ASSERT_EQ(Post("Bob", "x"), Error{});
   EXPECT_EQ(base->MessageNumber(), 4);
   EXPECT_EQ(base->HighestNumber(), 4);
   base->SeekFrom(2);
@@ -309,7 +309,7 @@ TEST_F(SquishFixture, LastReadFile) {
 }
 
 TEST_F(SquishFixture, BaseNameDropsTheExtensionOfTheLastComponentOnly) {
-  SquishBase b(t.door);
+  SquishBase b(t.door.store);
   struct Case {
     std::string given, expected;
   };
@@ -323,18 +323,18 @@ TEST_F(SquishFixture, BaseNameDropsTheExtensionOfTheLastComponentOnly) {
 }
 
 TEST_F(SquishFixture, CreateBaseMakesDirectoriesAndRefusesAnOpenBase) {
-  SquishBase b(t.door);
+  SquishBase b(t.door.store);
   b.SetBasePath("msg/deep/area.sqd");
   EXPECT_FALSE(b.BaseExists());
-  ASSERT_EQ(b.CreateBase(0, 0), 0);
+  ASSERT_EQ(b.CreateBase(0, 0), Error{});
   EXPECT_TRUE(b.BaseExists());
   EXPECT_TRUE(t.dir.Exists("msg/deep/area.SQD"));
-  ASSERT_EQ(b.OpenBase(), 0);
+  ASSERT_EQ(b.OpenBase(), Error{});
   EXPECT_EQ(b.CreateBase(0, 0), squisherr::kBaseOpen);
 }
 
 TEST_F(SquishFixture, OpenFailures) {
-  SquishBase b(t.door);
+  SquishBase b(t.door.store);
   b.SetBasePath("missing");
   EXPECT_EQ(b.OpenBase(), squisherr::kNoIndexFile);
 
@@ -343,7 +343,7 @@ TEST_F(SquishFixture, OpenFailures) {
   h[0] = 0x65;  // header length 357
   h[1] = 0x01;
   t.dir.Write("area.SQD", h);
-  SquishBase c(t.door);
+  SquishBase c(t.door.store);
   c.SetBasePath("area");
   EXPECT_EQ(c.OpenBase(), squisherr::kHeaderLength);
 }
@@ -355,7 +355,7 @@ TEST_F(SquishFixture, ZeroLengthsFallBackOnTheLastKnown) {
   h[130] = h[131] = 0;  // frame header size
   t.dir.Write("area.SQD", h);
   OpenBase();
-  ASSERT_EQ(Post("Bob", "x"), 0);
+  ASSERT_EQ(Post("Bob", "x"), Error{});
   std::string d = Sqd();
   EXPECT_EQ(U16At(d, 130), 28);  // written back as the size it stood for
   EXPECT_EQ(U32At(d, 104), 256u);
@@ -366,7 +366,7 @@ TEST_F(SquishFixture, ZeroLengthsFallBackOnTheLastKnown) {
 
 TEST_F(SquishFixture, FindsUnreceivedMailByNameOrAlias) {
   CreateAndOpen();
-  for (const char* to : {"Bob", "Alice", "Carol", "BOB", "alice"}) ASSERT_EQ(Post(to, "x"), 0);
+  for (const char* to : {"Bob", "Alice", "Carol", "BOB", "alice"}) ASSERT_EQ(Post(to, "x"), Error{});
   base->SeekFrom(4);
   base->ReadHeader();
   base->MarkReceived(true);
@@ -381,8 +381,8 @@ TEST_F(SquishFixture, FindsUnreceivedMailByNameOrAlias) {
 
 TEST_F(SquishFixture, RewriteHeaderStoresFlagsAndRestoresTheHash) {
   CreateAndOpen();
-  ASSERT_EQ(Post("Joe Caller", "x"), 0);
-  ASSERT_EQ(Post("Sysop Of The Board", "y"), 0);
+  ASSERT_EQ(Post("Joe Caller", "x"), Error{});
+  ASSERT_EQ(Post("Sysop Of The Board", "y"), Error{});
   EXPECT_EQ(U32At(Sqi(), 20), 0x6FF9FEE4u);  // the folding steps are ORs
   base->SeekFrom(1);
   base->ReadHeader();
@@ -398,21 +398,21 @@ TEST_F(SquishFixture, RewriteHeaderStoresFlagsAndRestoresTheHash) {
 
 TEST_F(SquishFixture, RewriteHeaderLeavesAFrameAnotherMessageTookOver) {
   CreateAndOpen();
-  ASSERT_EQ(Post("Bob", std::string(200, 'a')), 0);
-  ASSERT_EQ(Post("Bob", "b"), 0);
+  ASSERT_EQ(Post("Bob", std::string(200, 'a')), Error{});
+  ASSERT_EQ(Post("Bob", "b"), Error{});
   base->SeekFrom(1);
   base->ReadHeader();
   {
     // Another node deletes the message and reuses its frame.
-    SquishBase other(t.door);
+    SquishBase other(t.door.store);
     other.SetBasePath("area");
-    ASSERT_EQ(other.OpenBase(), 0);
+    ASSERT_EQ(other.OpenBase(), Error{});
     other.SeekFrom(1);
     other.DeleteMessage();
     PostArgs a;
     a.to = "Carol";
     a.text = "c";
-    ASSERT_EQ(Post(other, a), 0);
+    ASSERT_EQ(Post(other, a), Error{});
     ASSERT_EQ(U32At(Sqd(), 108), 256u);
   }
   const std::string before = Sqd();
@@ -426,10 +426,10 @@ TEST_F(SquishFixture, RewriteHeaderLeavesAFrameAnotherMessageTookOver) {
 
 TEST_F(SquishFixture, MessageCountReadsTheHeaderAfresh) {
   CreateAndOpen();
-  SquishBase other(t.door);
+  SquishBase other(t.door.store);
   other.SetBasePath("area");
-  ASSERT_EQ(other.OpenBase(), 0);
-  ASSERT_EQ(Post(other, PostArgs{}), 0);
+  ASSERT_EQ(other.OpenBase(), Error{});
+  ASSERT_EQ(Post(other, PostArgs{}), Error{});
   EXPECT_EQ(base->MessageCount(), 1);
   base->SeekFrom(1);  // reloads the index, but counts by the header read at open
   EXPECT_FALSE(base->AtMessage());
@@ -441,10 +441,10 @@ TEST_F(SquishFixture, MessageCountReadsTheHeaderAfresh) {
 
 TEST_F(SquishFixture, CommitWithoutTheLockWritesNothing) {
   FaultyDoor fd;
-  SquishBase b(fd.door);
+  SquishBase b(fd.door.store);
   b.SetBasePath("area");
-  ASSERT_EQ(b.CreateBase(0, 0), 0);
-  ASSERT_EQ(b.OpenBase(), 0);
+  ASSERT_EQ(b.CreateBase(0, 0), Error{});
+  ASSERT_EQ(b.OpenBase(), Error{});
   fd.fs.lockResult = platform::fserr::kGeneral;
   const std::string before = fd.base.dir.Read("area.SQD");
   EXPECT_EQ(Post(b, PostArgs{}), squisherr::kNotLocked);
@@ -453,34 +453,53 @@ TEST_F(SquishFixture, CommitWithoutTheLockWritesNothing) {
 
 TEST_F(SquishFixture, FailedTextWriteLeavesTheChainsAlone) {
   FaultyDoor fd;
-  SquishBase b(fd.door);
+  SquishBase b(fd.door.store);
   b.SetBasePath("area");
-  ASSERT_EQ(b.CreateBase(0, 0), 0);
-  ASSERT_EQ(b.OpenBase(), 0);
-  ASSERT_EQ(Post(b, PostArgs{}), 0);
+  ASSERT_EQ(b.CreateBase(0, 0), Error{});
+  ASSERT_EQ(b.OpenBase(), Error{});
+  ASSERT_EQ(Post(b, PostArgs{}), Error{});
   const std::string before = fd.base.dir.Read("area.SQD");
   fd.fs.bytesFree = 100;  // the message header fits, the text does not
-  EXPECT_EQ(Post(b, PostArgs{}), platform::fserr::kDiskFull);
+  EXPECT_EQ(Post(b, PostArgs{}), Error::File(platform::fserr::kDiskFull));
   fd.fs.bytesFree.reset();
   const std::string after = fd.base.dir.Read("area.SQD");
   EXPECT_EQ(after.substr(0, 256), before.substr(0, 256));
   EXPECT_EQ(after.substr(256, 28), before.substr(256, 28));
   EXPECT_EQ(Numbers(b), (std::vector<int32_t>{1}));
-  ASSERT_EQ(Post(b, PostArgs{}), 0);
+  ASSERT_EQ(Post(b, PostArgs{}), Error{});
   EXPECT_EQ(Numbers(b), (std::vector<int32_t>{1, 2}));
+}
+
+// A commit into a base of one message writes, in order: the message
+// header, the text, the last frame's link, the new frame, the base header
+// and the index record. Whichever of them fails, the commit says so, so the
+// caller is never told a reply was posted that the base does not hold.
+TEST(SquishCommit, FailsWhenAnyOfItsWritesFails) {
+  for (int failing = 1; failing <= 6; ++failing) {
+    SCOPED_TRACE(failing);
+    FaultyStore fd;
+    SquishBase b(fd.env);
+    b.SetBasePath("area");
+    ASSERT_EQ(b.CreateBase(0, 0), Error{});
+    ASSERT_EQ(b.OpenBase(), Error{});
+    ASSERT_EQ(PostMessage(b), Error{});
+    fd.fs.writes = 0;
+    fd.fs.failOnlyWrite = failing;
+    EXPECT_EQ(PostMessage(b), Error::File(platform::fserr::kDiskFull));
+  }
 }
 
 // A commit writes the appended index record, not the whole index.
 TEST(SquishIndex, CommitWritesOnlyTheNewRecord) {
   FaultyDoor fd;
-  SquishBase b(fd.door);
+  SquishBase b(fd.door.store);
   b.SetBasePath("area");
-  ASSERT_EQ(b.CreateBase(0, 0), 0);
-  ASSERT_EQ(b.OpenBase(), 0);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(PostMessage(b), 0);
+  ASSERT_EQ(b.CreateBase(0, 0), Error{});
+  ASSERT_EQ(b.OpenBase(), Error{});
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(PostMessage(b), Error{});
   const uint64_t budget = 1u << 30;
   fd.fs.bytesFree = budget;
-  ASSERT_EQ(PostMessage(b), 0);
+  ASSERT_EQ(PostMessage(b), Error{});
   const uint64_t written = budget - *fd.fs.bytesFree;
   // Message header, text, two frame headers, the base header, one record.
   EXPECT_EQ(written, 238u + 7u + 28u + 28u + 256u + 12u);

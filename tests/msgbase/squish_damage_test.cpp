@@ -23,7 +23,7 @@ struct DamageCase {
   const char* name;
   std::function<void(Files&)> damage;
   std::vector<std::string> texts;  // of the messages in index order
-  uint16_t commitResult;
+  Error commitResult;
 };
 
 // Three messages "one", "two", "three" to Bob; frames at 256, 256+28+242
@@ -32,7 +32,7 @@ class SquishDamageTest : public SquishFixture, public ::testing::WithParamInterf
  protected:
   void Build() {
     CreateAndOpen();
-    for (const char* text : {"one", "two", "three"}) ASSERT_EQ(Post("Bob", text), 0);
+    for (const char* text : {"one", "two", "three"}) ASSERT_EQ(Post("Bob", text), Error{});
     base.reset();
   }
   uint32_t Frame(const Files& f, size_t i) const { return U32At(f.sqi, i * 12); }
@@ -55,9 +55,9 @@ TEST_P(SquishDamageTest, ReadsWhatIsSoundAndWritesOnlyToASoundBase) {
   t.dir.Write("area.SQI", f.sqi);
   OpenBase();
   EXPECT_EQ(Texts(), c.texts);
-  const uint16_t result = Post("Bob", "four");
+  const Error result = Post("Bob", "four");
   EXPECT_EQ(result, c.commitResult);
-  if (result != 0) {
+  if (!result.ok()) {
     EXPECT_EQ(Sqd(), f.sqd);
     EXPECT_EQ(Sqi(), f.sqi);
   }
@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
     Bases, SquishDamageTest,
     ::testing::Values(
         DamageCase{"IndexRecordOutsideTheFile", [](Files& f) { PutLe(f.sqi, 12, 0xFFFFFF00, 4); },
-                   {"one", "", "three"}, 0},
+                   {"one", "", "three"}, Error{}},
         DamageCase{"IndexRecordInsideTheHeader", [](Files& f) { PutLe(f.sqi, 12, 10, 4); },
-                   {"one", "", "three"}, 0},
+                   {"one", "", "three"}, Error{}},
         DamageCase{"MessageShorterThanItsHeader",
-                   [](Files& f) { PutLe(f.sqd, kFrame2 + 16, 100, 4); }, {"one", "", "three"}, 0},
+                   [](Files& f) { PutLe(f.sqd, kFrame2 + 16, 100, 4); }, {"one", "", "three"}, Error{}},
         DamageCase{"ControlLengthBeyondTheMessage",
-                   [](Files& f) { PutLe(f.sqd, kFrame2 + 20, 5000, 4); }, {"one", "", "three"}, 0},
+                   [](Files& f) { PutLe(f.sqd, kFrame2 + 20, 5000, 4); }, {"one", "", "three"}, Error{}},
         DamageCase{"CountAboveTheIndex", [](Files& f) { PutLe(f.sqd, 4, 5, 4); },
                    {"one", "two", "three"}, squisherr::kDamaged},
         DamageCase{"IndexShorterThanItsRecords", [](Files& f) { f.sqi.resize(30); },
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SquishFixture, TextRunningPastTheFileIsAReadError) {
   CreateAndOpen();
-  ASSERT_EQ(Post("Bob", "one"), 0);
+  ASSERT_EQ(Post("Bob", "one"), Error{});
   std::string d = Sqd();
   PutLe(d, 256 + 16, 100000, 4);  // message length
   t.dir.Write("area.SQD", d);
@@ -125,7 +125,7 @@ TEST_F(SquishFixture, TextRunningPastTheFileIsAReadError) {
 
 TEST_F(SquishFixture, DeletingAFrameThatIsAlreadyFreeIsRefused) {
   CreateAndOpen();
-  for (const char* text : {"one", "two", "three"}) ASSERT_EQ(Post("Bob", text), 0);
+  for (const char* text : {"one", "two", "three"}) ASSERT_EQ(Post("Bob", text), Error{});
   base->SeekFrom(1);
   base->DeleteMessage();
   // The second record now names the freed frame.
@@ -143,7 +143,7 @@ TEST_F(SquishFixture, DeletingAFrameThatIsAlreadyFreeIsRefused) {
 
 TEST_F(SquishFixture, FreeChainThatLoopsIsWalkedOnce) {
   CreateAndOpen();
-  for (int n = 0; n < 5; ++n) ASSERT_EQ(Post("Bob", std::string(100, 'a')), 0);
+  for (int n = 0; n < 5; ++n) ASSERT_EQ(Post("Bob", std::string(100, 'a')), Error{});
   for (int id : {1, 3}) {
     base->SeekFrom(id);
     base->DeleteMessage();
@@ -153,7 +153,7 @@ TEST_F(SquishFixture, FreeChainThatLoopsIsWalkedOnce) {
   PutLe(d, lastFree + 4, U32At(d, 112), 4);  // the tail links back to the head
   t.dir.Write("area.SQD", d);
   OpenBase();
-  for (int n = 0; n < 4; ++n) ASSERT_EQ(Post("Bob", "small"), 0);
+  for (int n = 0; n < 4; ++n) ASSERT_EQ(Post("Bob", "small"), Error{});
   EXPECT_EQ(MessageNumbers(*base), (std::vector<int32_t>{2, 4, 5, 6, 7, 8, 9}));
   for (base->SeekFrom(6); base->AtMessage(); base->SeekNext()) {
     base->ReadHeader();
@@ -172,7 +172,7 @@ TEST_F(SquishFixture, RandomlyDamagedBases) {
     a.to = n % 3 ? "Bob" : "Alice";
     a.text = "\x01MSGID: 1:2/3 " + std::to_string(n) + "\rline " + std::to_string(n) + "\r" +
              std::string(static_cast<size_t>(n * 37), 'z') + "\r";
-    ASSERT_EQ(Post(a), 0);
+    ASSERT_EQ(Post(a), Error{});
   }
   for (int id : {2, 5, 9}) {
     base->SeekFrom(id);
@@ -209,9 +209,9 @@ TEST_F(SquishFixture, RandomlyDamagedBases) {
     t.dir.Write("area.SQI", f.sqi);
     t.dir.Write("area.SQL", l);
 
-    SquishBase b(t.door);
+    SquishBase b(t.door.store);
     b.SetBasePath("area");
-    if (b.OpenBase() != 0) continue;
+    if (!b.OpenBase().ok()) continue;
     int walked = 0;
     for (b.SeekFrom(0); b.AtMessage() && walked < 100; b.SeekNext(), ++walked) {
       b.ReadHeader();
@@ -227,7 +227,7 @@ TEST_F(SquishFixture, RandomlyDamagedBases) {
     b.LastMessageNumber();
     PostArgs a;
     a.text = std::string(pick(600), 'q');
-    PostMessage(b, a);
+    Ignore(PostMessage(b, a));
     b.SeekFrom(static_cast<int32_t>(pick(14)));
     if (b.AtMessage()) {
       b.ReadHeader();
@@ -235,7 +235,7 @@ TEST_F(SquishFixture, RandomlyDamagedBases) {
       b.RewriteHeader();
       b.DeleteMessage();
     }
-    PostMessage(b, a);
+    Ignore(PostMessage(b, a));
     b.SetLastReadOf(3, 7);
     // The two posts add at most their own frames: a damaged end position
     // must not stretch the file.

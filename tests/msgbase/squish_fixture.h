@@ -25,7 +25,7 @@ struct PostArgs {
   std::string time = "12:34";
 };
 
-inline uint16_t PostMessage(SquishBase& b, const PostArgs& a = {}) {
+inline Error PostMessage(SquishBase& b, const PostArgs& a = {}) {
   b.BeginNewMessage();
   sample::FillNewMessage(
       b, {.from = a.from, .to = a.to, .subject = a.subject, .date = a.date, .time = a.time, .text = a.text});
@@ -54,27 +54,27 @@ inline std::vector<int32_t> MessageNumbers(SquishBase& b) {
 class SquishFixture : public ::testing::Test {
  protected:
   void CreateBase(uint16_t maxMessages = 0, uint16_t days = 0) {
-    SquishBase b(t.door);
+    SquishBase b(t.door.store);
     b.SetBasePath("area");
-    ASSERT_EQ(b.CreateBase(maxMessages, days), 0);
+    ASSERT_EQ(b.CreateBase(maxMessages, days), Error{});
   }
   void OpenBase() {
-    base = std::make_unique<SquishBase>(t.door);
+    base = std::make_unique<SquishBase>(t.door.store);
     base->SetBasePath("area");
-    ASSERT_EQ(base->OpenBase(), 0);
+    ASSERT_EQ(base->OpenBase(), Error{});
   }
   void CreateAndOpen(uint16_t maxMessages = 0) {
     CreateBase(maxMessages);
     OpenBase();
   }
-  uint16_t Post(const PostArgs& a) { return Post(*base, a); }
-  uint16_t Post(const std::string& to, const std::string& text) {
+  Error Post(const PostArgs& a) { return Post(*base, a); }
+  Error Post(const std::string& to, const std::string& text) {
     PostArgs a;
     a.to = to;
     a.text = text;
     return Post(a);
   }
-  static uint16_t Post(SquishBase& b, const PostArgs& a) { return PostMessage(b, a); }
+  static Error Post(SquishBase& b, const PostArgs& a) { return PostMessage(b, a); }
   static std::string Text(SquishBase& b) { return ReadText(b); }
   static std::vector<int32_t> Numbers(SquishBase& b) { return MessageNumbers(b); }
   std::string Sqd() const { return t.dir.Read("area.SQD"); }

@@ -36,22 +36,22 @@ int Node(const std::string& dir, int node) {
   platform::Platform services{*fs, *clock, console, *processes, env,
                               [](uint32_t) { return nullptr; }};
   Door door(services);
-  SquishBase base(door);
+  SquishBase base(door.store);
   base.SetBasePath("area");
-  if (base.OpenBase() != 0) return 10;
+  if (!base.OpenBase().ok()) return 10;
   for (int i = 0; i < kMessagesEach; ++i) {
     PostArgs a;
     a.to = "Node " + std::to_string(node);
     a.text = "node " + std::to_string(node) + " message " + std::to_string(i) + "\r" +
              std::string(static_cast<size_t>(20 * (i % 7)), 'x');
-    if (PostMessage(base, a) != 0) return 11;
+    if (!PostMessage(base, a).ok()) return 11;
     if (i % 10 == 9) {
       // Now and then the message just posted goes again.
       base.SeekFrom(base.MessageNumber());
       base.DeleteMessage();
     }
   }
-  base.CloseBase();
+  Ignore(base.CloseBase());
   return 0;
 }
 
@@ -59,9 +59,9 @@ TEST(SquishSharing, ConcurrentCommitsFromSeveralProcesses) {
   TempDir dir;
   {
     TestDoor t;
-    SquishBase b(t.door);
+    SquishBase b(t.door.store);
     b.SetBasePath(dir / "area");
-    ASSERT_EQ(b.CreateBase(0, 0), 0);
+    ASSERT_EQ(b.CreateBase(0, 0), Error{});
   }
   std::vector<pid_t> children;
   for (int n = 0; n < kProcesses; ++n) {
@@ -80,9 +80,9 @@ TEST(SquishSharing, ConcurrentCommitsFromSeveralProcesses) {
   EXPECT_EQ(CheckSquishBase(dir.Read("area.SQD"), dir.Read("area.SQI")),
             std::vector<std::string>{});
   TestDoor t;
-  SquishBase b(t.door);
+  SquishBase b(t.door.store);
   b.SetBasePath(dir / "area");
-  ASSERT_EQ(b.OpenBase(), 0);
+  ASSERT_EQ(b.OpenBase(), Error{});
   std::map<std::string, int> seen;
   int32_t lastId = 0;
   for (b.SeekFrom(1); b.AtMessage(); b.SeekNext()) {

@@ -25,9 +25,9 @@ class TextOnlyBase : public MessageBase {
   int32_t TextPosition() override { return static_cast<int32_t>(pos_); }
   void SetTextPosition(int32_t p) override { pos_ = static_cast<size_t>(p); }
 
-  uint16_t OpenBase() override { return 0; }
-  uint16_t CloseBase() override { return closeResult; }
-  uint16_t CreateBase(uint16_t, uint16_t) override { return 0; }
+  Error OpenBase() override { return {}; }
+  Error CloseBase() override { return closeResult; }
+  Error CreateBase(uint16_t, uint16_t) override { return {}; }
   bool BaseExists() override { return true; }
   bool LockBase() override { return true; }
   bool UnlockBase() override { return true; }
@@ -52,7 +52,7 @@ class TextOnlyBase : public MessageBase {
   void MarkIsReceipt(bool) override {}
   void MarkFileRequest(bool) override {}
   void AppendChar(uint8_t c) override { appended.push_back(static_cast<char>(c)); }
-  uint16_t CommitMessage() override { return 0; }
+  Error CommitMessage() override { return {}; }
   std::string FromName() override { return {}; }
   std::string ToName() override { return {}; }
   std::string Subject() override { return {}; }
@@ -98,7 +98,7 @@ class TextOnlyBase : public MessageBase {
   void SetLastReadOf(int32_t, int32_t) override {}
 
   std::string appended;
-  uint16_t closeResult = 0;
+  Error closeResult;
 
  private:
   std::string text_;

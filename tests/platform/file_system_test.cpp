@@ -99,6 +99,21 @@ TEST_F(FileSystemTest, AccessBitsHonouredSharingBitsIgnored) {
   EXPECT_EQ(dir.Read("f"), "Xbc");
 }
 
+// A link refused in the same step as the open leaves no moment in which
+// one planted after a check is followed.
+TEST_F(FileSystemTest, NoFollowRefusesALinkAndOpensAFile) {
+  dir.Write("victim", "outside");
+  ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "link").c_str()), 0);
+  FileHandle f;
+  EXPECT_EQ(fs->Create("link", kModeReadWrite | kNoFollow, f), fserr::kAccessDenied);
+  EXPECT_EQ(fs->Open("link", kModeReadWrite | kNoFollow, f), fserr::kAccessDenied);
+  EXPECT_EQ(dir.Read("victim"), "outside");
+  EXPECT_EQ(fs->Create("plain", kModeReadWrite | kNoFollow, f), fserr::kOk);
+  ASSERT_EQ(fs->Write(f, "ok", 2), fserr::kOk);
+  ASSERT_EQ(fs->Close(f), fserr::kOk);
+  EXPECT_EQ(dir.Read("plain"), "ok");
+}
+
 TEST_F(FileSystemTest, ReadWriteSeekSizeTruncate) {
   FileHandle f;
   ASSERT_EQ(fs->Create("data.bin", kModeReadWrite, f), fserr::kOk);

@@ -241,7 +241,7 @@ TEST_F(QwkWriterTest, AMessageThatCouldNotBeWrittenIsNotCountedAsPacked) {
   Load();
   packet = std::make_unique<QwkPacket>();
   qwkinit(door, *packet);
-  doqwklist(door);
+  doqwklist(door, *packet);
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);

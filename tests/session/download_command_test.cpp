@@ -127,6 +127,34 @@ TEST_F(DownloadTest, AFailedArchiveGivesTheMessagesBack) {
   EXPECT_EQ(door.session.packetSequence, 1);
 }
 
+// A packet whose control file could not be written is never archived or
+// sent, and its messages stay new; a directory where the file belongs
+// makes the write fail.
+TEST_F(DownloadTest, AControlFileThatCannotBeWrittenFailsThePacket) {
+  struct Case {
+    PacketType type;
+    const char* name;
+    const char* control;
+  };
+  for (const Case c : {Case{PacketType::Qwk, "BRIMTEST.QWK", "control.dat"},
+                       Case{PacketType::Qwk, "BRIMTEST.QWK", "door.id"},
+                       Case{PacketType::BlueWave, "BRIMTEST.SU1", "BRIMTEST.inf"}}) {
+    SCOPED_TRACE(c.control);
+    door.session.packetType = c.type;
+    door.session.packetName = c.name;
+    door.params.rootName = "BRIMTEST";
+    t.dir.MakeDir(std::string("work/") + c.control);
+    Keys("YN ");
+    DownloadCommand(door, 'D');
+    EXPECT_TRUE(Shown("Error writing the packet files."));
+    EXPECT_FALSE(t.dir.Exists(std::string("out/") + c.name));
+    EXPECT_EQ(LastRead(1), 0u);
+    EXPECT_EQ(door.session.packetSequence, 1);
+    EXPECT_NE(ActivityLog().find("Packet files could not be written"), std::string::npos);
+    rmdir((t.dir / (std::string("work/") + c.control)).c_str());
+  }
+}
+
 TEST_F(DownloadTest, AFailedTransferGivesTheMessagesBack) {
   SocketPair& c = ConnectCaller();
   c.Send("YY");  // logoff asked for, but the transfer fails

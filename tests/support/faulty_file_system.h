@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/store_env.h"
 #include "platform/file_system.h"
+#include "platform/platform.h"
 #include "support/test_door.h"
 
 namespace brim::test {
@@ -25,6 +27,8 @@ class FaultyFileSystem : public platform::FileSystem {
   // The write with this number (1-based) and every later one fail, writing
   // nothing; 0 never.
   int failFromWrite = 0;
+  // Only the write with this number (1-based) fails, writing nothing; 0 never.
+  int failOnlyWrite = 0;
   uint16_t writeError = platform::fserr::kDiskFull;
   // The next this-many opens, creates, reads and writes fail with 5.
   int denyNext = 0;
@@ -74,6 +78,7 @@ class FaultyFileSystem : public platform::FileSystem {
     ++writes;
     if (Denied()) return platform::fserr::kAccessDenied;
     if (failFromWrite > 0 && writes >= failFromWrite) return writeError;
+    if (writes == failOnlyWrite) return writeError;
     if (bytesFree && count > *bytesFree) {
       const size_t fits = static_cast<size_t>(*bytesFree);
       if (fits > 0) inner_.Write(f, buf, fits);
@@ -144,5 +149,15 @@ struct DoorOver {
 };
 
 using FaultyDoor = DoorOver<FaultyFileSystem>;
+
+// The stores' environment alone, without a door, on a faulty file system
+// over a temporary directory.
+struct FaultyStore : TestDirectory {
+  std::unique_ptr<platform::FileSystem> host{platform::MakeHostFileSystem(dir.path())};
+  FaultyFileSystem fs{*host};
+  platform::FakeClock clock{2000, 3, 5, 12, 0, 0};
+  SilentDiagnostics diagnostics;
+  StoreEnv env{fs, clock, diagnostics};
+};
 
 }  // namespace brim::test

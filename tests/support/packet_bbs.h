@@ -50,16 +50,16 @@ class PacketBbs : public ::testing::Test {
   // An area of the table; its Squish base holds `messages`, numbered from 1.
   void AddArea(const std::string& tag, uint16_t attributes, const std::vector<Msg>& messages) {
     const std::string path = t.dir / ("msg/" + tag);
-    SquishBase b(door);
+    SquishBase b(door.store);
     b.SetBasePath(path);
-    ASSERT_EQ(b.CreateBase(0, 0), 0);
-    ASSERT_EQ(b.OpenBase(), 0);
+    ASSERT_EQ(b.CreateBase(0, 0), Error{});
+    ASSERT_EQ(b.OpenBase(), Error{});
     for (const Msg& m : messages) {
       b.BeginNewMessage();
       sample::FillNewMessage(b, m.Sample());
-      ASSERT_EQ(b.CommitMessage(), 0);
+      ASSERT_EQ(b.CommitMessage(), Error{});
     }
-    b.CloseBase();
+    EXPECT_TRUE(b.CloseBase().ok());
     sample::SampleArea a;
     a.tag = a.description = tag;
     a.path = path;
@@ -102,7 +102,7 @@ class PacketBbs : public ::testing::Test {
   void Pack(bool allAreas = true, int area = 1) {
     packet = std::make_unique<QwkPacket>();
     qwkinit(door, *packet);
-    doqwklist(door);
+    doqwklist(door, *packet);
     PackNewMessages(door, *packet, allAreas, area);
     WriteControlFiles(door, *packet);
   }

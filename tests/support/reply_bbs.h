@@ -54,7 +54,7 @@ class ReplyBbs : public PacketBbs {
     base->SetDestAddress(a.primary);
     base->SetOrigAddress(orig);
     sample::FillNewMessage(*base, Msg{.to = "Joe Caller", .text = text, .from = "Far Away"}.Sample());
-    EXPECT_EQ(base->CommitMessage(), 0);
+    EXPECT_EQ(base->CommitMessage(), Error{});
     const int32_t number = base->MessageNumber();
     CloseAndDispose(base);
     return number;

@@ -9,12 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "host_door.h"
+#include "host_store.h"
 #include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
 #include "sample_bbs.h"
-#include "session/door_context.h"
 
 namespace brim::sample {
 namespace {
@@ -58,38 +57,38 @@ void WriteMessages(MessageBase& base, const SampleArea& area) {
     base.SetEchoPending(false);
     SetAddresses(base, area, m);
     FillNewMessage(base, m);
-    if (base.CommitMessage() != 0) throw std::runtime_error("cannot write to " + area.path);
+    if (!base.CommitMessage().ok()) throw std::runtime_error("cannot write to " + area.path);
     if (m.deleted) base.DeleteMessage();
   }
 }
 
-void WriteSquishArea(Door& door, const SampleArea& area) {
+void WriteSquishArea(StoreEnv& env, const SampleArea& area) {
   for (const char* ext : {".SQD", ".SQI", ".SQL"}) fs::remove(area.path + ext);
-  SquishBase base(door);
+  SquishBase base(env);
   base.SetBasePath(area.path);
-  if (base.CreateBase(0, 0) != 0 || base.OpenBase() != 0)
+  if (!base.CreateBase(0, 0).ok() || !base.OpenBase().ok())
     throw std::runtime_error("cannot create the Squish base " + area.path);
   // One lock for the whole area: large sample bases are written quickly.
   if (!base.LockBase()) throw std::runtime_error("cannot lock " + area.path);
   WriteMessages(base, area);
-  base.UnlockBase();
-  base.CloseBase();
+  if (!base.UnlockBase()) throw std::runtime_error("cannot write to " + area.path);
+  Ignore(base.CloseBase());
 }
 
 // A directory of numbered message files; files left from an earlier run go
 // first, so that the numbers start afresh (at 2, as every new message).
-void WriteFidoArea(Door& door, const SampleArea& area) {
+void WriteFidoArea(StoreEnv& env, const SampleArea& area) {
   fs::create_directories(area.path);
   for (const auto& entry : fs::directory_iterator(area.path)) {
     std::string name = entry.path().filename().string();
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name.size() > 4 && name.ends_with(".msg")) fs::remove(entry.path());
   }
-  FidoBase base(door);
+  FidoBase base(env);
   base.SetBasePath(area.path);
-  if (base.OpenBase() != 0) throw std::runtime_error("cannot open the Fido area " + area.path);
+  if (!base.OpenBase().ok()) throw std::runtime_error("cannot open the Fido area " + area.path);
   WriteMessages(base, area);
-  base.CloseBase();
+  Ignore(base.CloseBase());
 }
 
 }  // namespace
@@ -106,13 +105,13 @@ void FillNewMessage(MessageBase& base, const SampleMessage& m) {
 }
 
 void WriteSampleMessages(const SampleBbs& bbs) {
-  HostDoor writer(bbs.root);
+  HostStore writer(bbs.root);
   for (const SampleArea& area : bbs.areas) {
     if (area.attributes & (attr::kDivisionStart | attr::kDivisionEnd)) continue;
     if (area.baseType == 1)
-      WriteFidoArea(writer.door, area);
+      WriteFidoArea(writer.env, area);
     else
-      WriteSquishArea(writer.door, area);
+      WriteSquishArea(writer.env, area);
   }
 }
 

@@ -1,0 +1,14 @@
+#include "session/door_diagnostics.h"
+
+#include "door/local_console.h"
+#include "door/logs.h"
+#include "session/debug_trace.h"
+#include "session/door_context.h"
+
+namespace brim {
+
+void DoorDiagnostics::Trace(std::string_view line) { DebugLine(door_, line); }
+void DoorDiagnostics::Sysop(std::string_view line) { LocalConsoleLine(door_, line); }
+void DoorDiagnostics::Activity(std::string_view line) { LogLine(door_, line); }
+
+}  // namespace brim
