@@ -4,8 +4,8 @@
 #include <string>
 
 #include "msgbase/file_access.h"
+#include "packet/reply_import.h"
 #include "platform/file_system.h"
-#include "session/reply_import.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "msgbase/file_access.h"
 #include "bluewave/bluewave_records.h"
-#include "msgbase/new_mail_walk.h"
+#include "msgbase/file_access.h"
+#include "packet/new_mail_walk.h"
 
 namespace brim {
 

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "session/reply_import.h"
+#include "packet/reply_import.h"
 
 namespace brim {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "msgbase/file_access.h"
-#include "msgbase/new_mail_walk.h"
+#include "packet/new_mail_walk.h"
 
 namespace brim {
 

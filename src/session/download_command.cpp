@@ -10,7 +10,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/file_access.h"
-#include "msgbase/new_mail_walk.h"
+#include "packet/new_mail_walk.h"
 #include "platform/program_exit.h"
 #include "qwk/qwk_writer.h"
 #include "session/door_context.h"

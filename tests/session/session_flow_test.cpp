@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "packet/packet_name.h"
 #include "session/build_info.h"
-#include "session/packet_name.h"
 #include "session/user_settings.h"
 #include "session_test_support.h"
 

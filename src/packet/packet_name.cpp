@@ -1,4 +1,4 @@
-#include "session/packet_name.h"
+#include "packet/packet_name.h"
 
 #include "session/door_context.h"
 #include "util/strings.h"
