@@ -18,7 +18,7 @@
 #include "qwk/qwke.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
-#include "transfer/archiving.h"
+#include "transfer/archivers.h"
 #include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -227,13 +227,10 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
   return Outcome::Next;
 }
 
+// QWK unpacks with fixed arguments, not the configured ones.
 std::string UnarchiveArguments(const Door& door, const std::string& packet) {
-  switch (door.user.archiver & 0xFF) {
-    case archiver::kLha: return " e /m " + packet;
-    case archiver::kRar: return " e " + packet;
-    case archiver::kArj: return " e " + packet + " -y";
-    default: return "-o " + packet;
-  }
+  const Archiver& a = ArchiverOrZip(door.user.archiver);
+  return a.qwkExtract + packet + a.extractTail;
 }
 
 // QWKE's list of area changes, read once: it goes when it was applied.

@@ -187,7 +187,7 @@ void DownloadCommand(Door& door, char key) {
   BuildPacket(door, moved);
   std::vector<uint8_t>().swap(door.download.ValidBases);
 
-  if (!ArchivePacket(door)) {
+  if (!ArchivePacket(door, door.session.packetType == PacketType::Qwk ? "qwklist" : "bluelist")) {
     RestoreLastReads(door, moved);
     PrintLine(door, "Error During Package Compression.");
     PrintLine(door, "");

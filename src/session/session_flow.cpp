@@ -22,7 +22,9 @@
 #include "session/upload_command.h"
 #include "session/user_settings.h"
 #include "session/work_directory.h"
+#include "transfer/archivers.h"
 #include "transfer/archiving.h"
+#include "transfer/protocols.h"
 #include "util/dates.h"
 #include "util/strings.h"
 
@@ -112,21 +114,13 @@ void StartUp(Door& door) {
 
 void BuildStatusTexts(Door& door) {
   SessionState& s = door.session;
+  // A stored number that names nothing shows no name.
   std::string protocol = "Xfer Protocol   :";
-  switch (door.user.protocol) {
-    case 0: protocol += " ZModem"; break;
-    case 1: protocol += " XModem"; break;
-    case 2: protocol += " YModem"; break;
-    default: break;
-  }
+  if (const Protocol* p = FindProtocol(door.user.protocol))
+    protocol += std::string(" ") + p->statusName;
   std::string archiver = "Archiver        :";
-  switch (door.user.archiver) {
-    case 0: archiver += " ZIP"; break;
-    case 2: archiver += " LHA"; break;
-    case 3: archiver += " RAR"; break;
-    case 4: archiver += " ARJ"; break;
-    default: break;
-  }
+  const Archiver* a = FindArchiver(door.user.archiver);
+  if (a && a->choice == door.user.archiver) archiver += std::string(" ") + a->statusName;
   s.protocolText = util::Cut(protocol, kStatusWidth);
   s.archiverText = util::Cut(archiver, kStatusWidth);
   s.sizeText = util::Cut("Packet Size     : " + Num(s.maxMessages), kStatusWidth);
