@@ -1,21 +1,24 @@
 #include "packet/packet_name.h"
 
-#include "session/door_context.h"
+#include "packet/packet_format.h"
 #include "util/strings.h"
 
 namespace brim {
 namespace {
 
-constexpr const char* kWeekdayCodes[7] = {"su", "mo", "tu", "we", "th", "fr", "sa"};
+constexpr size_t kPacketNameWidth = 80;
+constexpr size_t kReplyNameWidth = 20;
 
 }  // namespace
 
-std::string PacketExtension(Door& door) {
-  const uint16_t n = door.session.packetSequence;
-  if (door.session.packetType == PacketType::Qwk)
-    return n == 1 ? ".QWK" : ".QW" + util::IntToStr(n);
-  const uint8_t weekday = door.os.clock.Now().weekday;
-  return std::string(".") + kWeekdayCodes[weekday % 7] + util::IntToStr(n);
+std::string DownloadPacketName(const PacketFormat& format, std::string_view rootName,
+                               uint16_t sequence, uint8_t weekday) {
+  return util::Cut(std::string(rootName) + format.PacketExtension(sequence, weekday),
+                   kPacketNameWidth);
+}
+
+std::string ReplyPacketName(const PacketFormat& format, std::string_view rootName) {
+  return util::Cut(std::string(rootName) + std::string(format.ReplyExtension()), kReplyNameWidth);
 }
 
 }  // namespace brim

@@ -19,6 +19,7 @@
 #include "session/door_config.h"
 #include "session/door_context.h"
 #include "session/download_command.h"
+#include "session/packet_formats.h"
 #include "session/upload_command.h"
 #include "session/user_settings.h"
 #include "session/work_directory.h"
@@ -32,7 +33,6 @@ namespace brim {
 namespace {
 
 constexpr size_t kStatusWidth = 30;
-constexpr size_t kPacketNameWidth = 80;
 
 std::string Num(int64_t n) { return util::IntToStr(n); }
 
@@ -197,7 +197,8 @@ void DoorMain(Door& door) {
   s.packetType = door.user.qwkPackets ? PacketType::Qwk : PacketType::BlueWave;
   BuildStatusTexts(door);
   do {
-    s.packetName = util::Cut(door.params.rootName + PacketExtension(door), kPacketNameWidth);
+    s.packetName = DownloadPacketName(FormatOf(s.packetType), door.params.rootName,
+                                      s.packetSequence, door.os.clock.Now().weekday);
     BuildStatusTexts(door);
     DrawMainMenu(door);
     RunMainCommand(door, static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door)))));
