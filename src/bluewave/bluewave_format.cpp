@@ -16,7 +16,7 @@ std::string BlueWaveFormat::PacketExtension(uint16_t sequence, uint8_t weekday) 
   return std::string(".") + kWeekdayCodes[weekday % 7] + util::IntToStr(sequence);
 }
 
-std::string_view BlueWaveFormat::ReplyExtension() const { return ".new"; }
+std::string_view BlueWaveFormat::ReplyExtension() const { return bw::kReplyExtension; }
 
 std::string_view BlueWaveFormat::ListFile() const { return bw::kListFile; }
 

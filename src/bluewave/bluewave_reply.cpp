@@ -300,7 +300,7 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   ClearScreen(door);
   NewLine(door);
   NewLine(door);
-  const std::string packet = PacketFile(door, ".new");
+  const std::string packet = PacketFile(door, bw::kReplyExtension);
   PrintLine(door, "Start your upload of your NEW File.");
   ReceiveFile(door, packet);
   DebugLine(door, "in upload - directory is " + door.os.fs.CurrentDir());

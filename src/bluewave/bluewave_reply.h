@@ -23,6 +23,10 @@ namespace brim {
 struct Door;
 struct SharedFile;
 
+namespace bw {
+inline constexpr char kReplyExtension[] = ".new";
+}
+
 // Receives, unpacks and posts; then deletes the packet and the control
 // files. Nothing is posted when the packet or both control files are
 // missing (the packet then stays).

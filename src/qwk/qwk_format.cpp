@@ -12,7 +12,7 @@ std::string QwkFormat::PacketExtension(uint16_t sequence, uint8_t) const {
   return sequence == 1 ? ".QWK" : ".QW" + util::IntToStr(sequence);
 }
 
-std::string_view QwkFormat::ReplyExtension() const { return ".rep"; }
+std::string_view QwkFormat::ReplyExtension() const { return qwk::kReplyExtension; }
 
 std::string_view QwkFormat::ListFile() const { return qwk::kListFile; }
 

@@ -299,7 +299,7 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
   ClearScreen(door);
   NewLine(door);
   NewLine(door);
-  const std::string replyName = util::Cut(door.params.rootName + ".rep", kFileNameWidth);
+  const std::string replyName = util::Cut(door.params.rootName + qwk::kReplyExtension, kFileNameWidth);
   const std::string messageName = util::Cut(door.params.rootName + ".msg", kFileNameWidth);
   PrintLine(door, "Upload your REP File now.");
   ReceiveFile(door, replyName);

@@ -28,6 +28,10 @@ struct Door;
 struct SharedFile;
 class OfflineConfig;
 
+namespace qwk {
+inline constexpr char kReplyExtension[] = ".rep";
+}
+
 // Receives, unpacks and posts; the reply packet and the message file are
 // deleted once the file was read. Nothing is posted when either is missing.
 void ImportQwkReply(Door& door, ReplyRandom& random);

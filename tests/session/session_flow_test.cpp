@@ -104,6 +104,7 @@ TEST(MainMenu, StatusTextsForEveryChoice) {
       {0, 0, 500, "Xfer Protocol   : ZModem", "Archiver        : ZIP", "Packet Size     : 500"},
       {1, 2, 0, "Xfer Protocol   : XModem", "Archiver        : LHA", "Packet Size     : 0"},
       {2, 4, -1, "Xfer Protocol   : YModem", "Archiver        : ARJ", "Packet Size     : -1"},
+      {0, 3, 1, "Xfer Protocol   : ZModem", "Archiver        : RAR", "Packet Size     : 1"},
       {3, 1, 9999, "Xfer Protocol   :", "Archiver        :", "Packet Size     : 9999"},
       {-1, 0x100, 32767, "Xfer Protocol   :", "Archiver        :", "Packet Size     : 32767"},
   };
