@@ -114,7 +114,8 @@ void StartUp(Door& door) {
 
 void BuildStatusTexts(Door& door) {
   SessionState& s = door.session;
-  // A stored number that names nothing shows no name.
+  // A stored number that names nothing shows no name; an archiver number
+  // counts whole here, not by its low byte.
   std::string protocol = "Xfer Protocol   :";
   if (const Protocol* p = FindProtocol(door.user.protocol))
     protocol += std::string(" ") + p->statusName;
