@@ -12,7 +12,7 @@
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
 #include "bench_support.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/host_door.h"
 #include "sample_bbs/sample_bbs.h"

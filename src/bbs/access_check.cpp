@@ -9,7 +9,7 @@
 #include "bbs/last_user.h"
 #include "door/caller_info.h"
 #include "door/logs.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"

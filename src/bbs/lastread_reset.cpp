@@ -10,7 +10,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

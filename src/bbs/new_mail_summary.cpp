@@ -7,7 +7,7 @@
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
 #include "door/caller_io.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

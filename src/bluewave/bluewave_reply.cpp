@@ -16,13 +16,13 @@
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/offline_config.h"
+#include "packet/open_area.h"
+#include "packet/reply_unpack.h"
 #include "session/build_info.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
-#include "session/offline_config.h"
-#include "session/reply_unpack.h"
-#include "transfer/archiving.h"
+#include "transfer/archivers.h"
 #include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -220,13 +220,8 @@ void PostRecords(Door& door, SharedFile& file, const ReplyForm& form, Decode dec
 }
 
 std::string ExtractArguments(const Door& door, const std::string& packet) {
-  const DoorConfig& c = door.config;
-  switch (door.user.archiver & 0xFF) {
-    case archiver::kLha: return c.unlha + " " + packet;
-    case archiver::kRar: return c.unrar + " " + packet;
-    case archiver::kArj: return c.unarj + " " + packet + " -y";
-    default: return c.zipunzip + " " + packet;
-  }
+  const Archiver& a = ArchiverOrZip(door.user.archiver);
+  return door.config.*a.extract + " " + packet + a.extractTail;
 }
 
 void Erase(Door& door, const std::string& name) {
@@ -305,7 +300,7 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   ClearScreen(door);
   NewLine(door);
   NewLine(door);
-  const std::string packet = PacketFile(door, ".new");
+  const std::string packet = PacketFile(door, bw::kReplyExtension);
   PrintLine(door, "Start your upload of your NEW File.");
   ReceiveFile(door, packet);
   DebugLine(door, "in upload - directory is " + door.os.fs.CurrentDir());

@@ -12,16 +12,20 @@
 // reason and not tossed, and the import ends with a count of both. A
 // control file or text file that is a symbolic link is never read. The
 // reader's area changes (".olc", or ".pdq" when there is no ".olc") are
-// applied to the caller's selection (session/offline_config.h) after the
+// applied to the caller's selection (packet/offline_config.h) after the
 // replies and shown in the import's summary.
 #pragma once
 
-#include "session/reply_import.h"
+#include "packet/reply_import.h"
 
 namespace brim {
 
 struct Door;
 struct SharedFile;
+
+namespace bw {
+inline constexpr char kReplyExtension[] = ".new";
+}
 
 // Receives, unpacks and posts; then deletes the packet and the control
 // files. Nothing is posted when the packet or both control files are

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "msgbase/file_access.h"
+#include "packet/reply_import.h"
 #include "platform/file_system.h"
 #include "session/door_context.h"
-#include "session/reply_import.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -9,7 +9,7 @@
 #include "door/caller_io.h"
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"

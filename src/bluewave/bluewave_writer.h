@@ -2,8 +2,9 @@
 // ".fti", ".mix" and ".dat" and the archiver's list "bluelist" in the
 // current directory (the work directory) from the caller's new mail.
 //
-// The download command owns one BlueWavePacket per download and calls, in
-// this order: CreateBlueWaveFiles, WriteBlueWaveControl, PackBlueWave,
+// BlueWaveFormat::Build (bluewave/bluewave_format.h) owns one
+// BlueWavePacket per download and calls, in this order:
+// CreateBlueWaveFiles, WriteBlueWaveControl, PackBlueWave,
 // CloseBlueWaveFiles. The packet keeps the files and their write positions
 // between the calls, and the walk's journal of moved lastread pointers,
 // which the download command uses to put them back when the packet never
@@ -18,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "msgbase/file_access.h"
 #include "bluewave/bluewave_records.h"
-#include "msgbase/new_mail_walk.h"
+#include "msgbase/file_access.h"
+#include "packet/new_mail_walk.h"
 
 namespace brim {
 

@@ -8,8 +8,8 @@
 
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
-#include "msgbase/open_area.h"
 #include "msgbase/file_access.h"
+#include "packet/open_area.h"
 #include "qwk/qwk_writer.h"
 #include "qwk/qwke.h"
 #include "session/build_info.h"

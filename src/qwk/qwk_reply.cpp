@@ -10,15 +10,15 @@
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/offline_config.h"
+#include "packet/open_area.h"
+#include "packet/reply_import.h"
+#include "packet/reply_unpack.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
-#include "session/offline_config.h"
-#include "session/reply_import.h"
-#include "session/reply_unpack.h"
-#include "transfer/archiving.h"
+#include "transfer/archivers.h"
 #include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
@@ -227,13 +227,10 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
   return Outcome::Next;
 }
 
+// QWK unpacks with fixed arguments, not the configured ones.
 std::string UnarchiveArguments(const Door& door, const std::string& packet) {
-  switch (door.user.archiver & 0xFF) {
-    case archiver::kLha: return " e /m " + packet;
-    case archiver::kRar: return " e " + packet;
-    case archiver::kArj: return " e " + packet + " -y";
-    default: return "-o " + packet;
-  }
+  const Archiver& a = ArchiverOrZip(door.user.archiver);
+  return a.qwkExtract + packet + a.extractTail;
 }
 
 // QWKE's list of area changes, read once: it goes when it was applied.
@@ -302,7 +299,7 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
   ClearScreen(door);
   NewLine(door);
   NewLine(door);
-  const std::string replyName = util::Cut(door.params.rootName + ".rep", kFileNameWidth);
+  const std::string replyName = util::Cut(door.params.rootName + qwk::kReplyExtension, kFileNameWidth);
   const std::string messageName = util::Cut(door.params.rootName + ".msg", kFileNameWidth);
   PrintLine(door, "Upload your REP File now.");
   ReceiveFile(door, replyName);

@@ -20,13 +20,17 @@
 
 #include <cstdint>
 
-#include "session/reply_import.h"
+#include "packet/reply_import.h"
 
 namespace brim {
 
 struct Door;
 struct SharedFile;
 class OfflineConfig;
+
+namespace qwk {
+inline constexpr char kReplyExtension[] = ".rep";
+}
 
 // Receives, unpacks and posts; the reply packet and the message file are
 // deleted once the file was read. Nothing is posted when either is missing.

@@ -8,7 +8,7 @@
 #include "door/logs.h"
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
 #include "session/door_context.h"

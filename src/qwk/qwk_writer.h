@@ -2,11 +2,11 @@
 // the archiver's list "qwklist" in the current directory (the work
 // directory) from the caller's new mail.
 //
-// The download command owns one QwkPacket per download and calls, in this
-// order: qwkinit, doqwklist, PackNewMessages, WriteControlFiles. The packet
-// keeps the files' state between the calls and the walk's journal of moved
-// lastread pointers, which the download command uses to put them back when
-// the packet never reaches the caller. Write failures are not shown to the
+// QwkFormat::Build (qwk/qwk_format.h) owns one QwkPacket per download and
+// calls, in this order: qwkinit, doqwklist, PackNewMessages,
+// WriteControlFiles. The packet keeps the files' state between the calls
+// and the walk's journal of moved lastread pointers, which the download
+// command uses to put them back when the packet never reaches the caller. Write failures are not shown to the
 // caller: a message counts as packed (and can move a lastread pointer) only
 // once it is on disk, and packing stops at the first failed write.
 #pragma once
@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "msgbase/file_access.h"
-#include "msgbase/new_mail_walk.h"
+#include "packet/new_mail_walk.h"
 
 namespace brim {
 

@@ -12,7 +12,7 @@
 #include "door/caller_info.h"
 #include "door/runtime_state.h"
 #include "msgbase/store_env.h"
-#include "msgbase/open_area_state.h"
+#include "packet/open_area_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "session/debug_trace.h"

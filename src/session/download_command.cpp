@@ -6,14 +6,12 @@
 
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
-#include "bluewave/bluewave_writer.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/file_access.h"
-#include "msgbase/new_mail_walk.h"
-#include "platform/program_exit.h"
-#include "qwk/qwk_writer.h"
+#include "packet/new_mail_walk.h"
 #include "session/door_context.h"
+#include "session/packet_formats.h"
 #include "transfer/archiving.h"
 #include "transfer/protocol.h"
 #include "util/strings.h"
@@ -22,7 +20,6 @@ namespace brim {
 
 namespace {
 
-constexpr size_t kTextBufferSize = 20001;
 constexpr uint32_t kLogoffPauseMs = 1500;
 
 // Out of memory is the one failure of these steps; it takes the paths the
@@ -104,50 +101,6 @@ bool EnoughFreeSpace(Door& door) {
   return bytes >= kDownloadFreeSpace;
 }
 
-// Builds the QWK packet files; the pointers the packing moved go to `moved`.
-// False when a control file could not be written.
-bool BuildQwkPacket(Door& door, QwkPacket& packet, std::vector<MovedLastRead>& moved) {
-  qwkinit(door, packet);
-  DebugLine(door, "about to doqwklist");
-  doqwklist(door, packet);
-  PackNewMessages(door, packet, door.download.allAreas, door.download.chosenArea);
-  DebugLine(door, "about to do controlfile");
-  WriteControlFiles(door, packet);
-  moved = std::move(packet.walk.moved);
-  return !packet.controlFailed;
-}
-
-// Builds the Blue Wave packet files; the pointers the packing moved go to
-// `moved`. False when a control file could not be written.
-bool BuildBlueWavePacket(Door& door, BlueWavePacket& packet, std::vector<MovedLastRead>& moved) {
-  CreateBlueWaveFiles(door, packet);
-  WriteBlueWaveControl(door, packet);
-  PackBlueWave(door, packet, door.download.allAreas, door.download.chosenArea);
-  CloseBlueWaveFiles(door, packet);
-  moved = std::move(packet.walk.moved);
-  return !packet.controlFailed;
-}
-
-// Room for one message's text, or the door ends.
-void ReserveText(Door& door, std::string& text) {
-  if (!MakeRoom([&] { text.reserve(kTextBufferSize); })) {
-    DebugLine(door, "no mem for sarray");
-    EndProgram(0);
-  }
-}
-
-// Builds the packet of the session's format; false when it is not whole.
-bool BuildPacket(Door& door, std::vector<MovedLastRead>& moved) {
-  if (door.session.packetType == PacketType::Qwk) {
-    QwkPacket packet;
-    ReserveText(door, packet.text);
-    return BuildQwkPacket(door, packet, moved);
-  }
-  BlueWavePacket packet;
-  ReserveText(door, packet.text);
-  return BuildBlueWavePacket(door, packet, moved);
-}
-
 // What the transfer is about to move.
 void ShowPacketSize(Door& door) {
   const std::string& name = door.session.packetName;
@@ -166,14 +119,13 @@ void DownloadCommand(Door& door, char key) {
   door.download.newMail = AskNewMail(door, key);
   if (!door.download.newMail) return;
 
-  const bool blueWave = door.session.packetType == PacketType::BlueWave;
-  Print(door, blueWave ? "Do you want to download these messages in BlueWave format ? "
-                       : "Do you want to download these messages in QWK format ? ");
+  const PacketFormat& format = FormatOf(door.session.packetType);
+  Print(door, format.DownloadQuestion());
   if (!AnswerYes(door)) return;
   NewLine(door);
   Print(door, "Automatic LOGOFF after download (y/N) ?");
   door.download.autoLogoff = AnswerYes(door);
-  LogLine(door, blueWave ? "BlueWave Download" : "QWK Download");
+  LogLine(door, format.DownloadLogLine());
 
   ClearScreen(door);
   DebugLine(door, "about to start process " + door.session.workDir);
@@ -185,10 +137,9 @@ void DownloadCommand(Door& door, char key) {
     return;
   }
 
-  std::vector<MovedLastRead> moved;
-  const bool built = BuildPacket(door, moved);
+  auto [moved, whole] = format.Build(door);
   std::vector<uint8_t>().swap(door.download.ValidBases);
-  if (!built) {
+  if (!whole) {
     // A packet without its control files is no packet to a reader.
     RestoreLastReads(door, moved);
     LogLine(door, "Packet files could not be written");
@@ -198,7 +149,7 @@ void DownloadCommand(Door& door, char key) {
     return;
   }
 
-  if (!ArchivePacket(door)) {
+  if (!ArchivePacket(door, format.ListFile())) {
     RestoreLastReads(door, moved);
     PrintLine(door, "Error During Package Compression.");
     PrintLine(door, "");

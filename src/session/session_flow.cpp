@@ -11,18 +11,21 @@
 #include "door/logs.h"
 #include "door/screen_files.h"
 #include "door/supervision.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
+#include "packet/packet_name.h"
 #include "session/build_info.h"
 #include "session/config_menu.h"
 #include "session/debug_trace.h"
 #include "session/door_config.h"
 #include "session/door_context.h"
 #include "session/download_command.h"
-#include "session/packet_name.h"
+#include "session/packet_formats.h"
 #include "session/upload_command.h"
 #include "session/user_settings.h"
 #include "session/work_directory.h"
+#include "transfer/archivers.h"
 #include "transfer/archiving.h"
+#include "transfer/protocols.h"
 #include "util/dates.h"
 #include "util/strings.h"
 
@@ -30,7 +33,6 @@ namespace brim {
 namespace {
 
 constexpr size_t kStatusWidth = 30;
-constexpr size_t kPacketNameWidth = 80;
 
 std::string Num(int64_t n) { return util::IntToStr(n); }
 
@@ -110,21 +112,14 @@ void StartUp(Door& door) {
 
 void BuildStatusTexts(Door& door) {
   SessionState& s = door.session;
+  // A stored number that names nothing shows no name; an archiver number
+  // counts whole here, not by its low byte.
   std::string protocol = "Xfer Protocol   :";
-  switch (door.user.protocol) {
-    case 0: protocol += " ZModem"; break;
-    case 1: protocol += " XModem"; break;
-    case 2: protocol += " YModem"; break;
-    default: break;
-  }
+  if (const Protocol* p = FindProtocol(door.user.protocol))
+    protocol += std::string(" ") + p->statusName;
   std::string archiver = "Archiver        :";
-  switch (door.user.archiver) {
-    case 0: archiver += " ZIP"; break;
-    case 2: archiver += " LHA"; break;
-    case 3: archiver += " RAR"; break;
-    case 4: archiver += " ARJ"; break;
-    default: break;
-  }
+  const Archiver* a = FindArchiver(door.user.archiver);
+  if (a && a->choice == door.user.archiver) archiver += std::string(" ") + a->statusName;
   s.protocolText = util::Cut(protocol, kStatusWidth);
   s.archiverText = util::Cut(archiver, kStatusWidth);
   s.sizeText = util::Cut("Packet Size     : " + Num(s.maxMessages), kStatusWidth);
@@ -201,7 +196,8 @@ void DoorMain(Door& door) {
   s.packetType = door.user.qwkPackets ? PacketType::Qwk : PacketType::BlueWave;
   BuildStatusTexts(door);
   do {
-    s.packetName = util::Cut(door.params.rootName + PacketExtension(door), kPacketNameWidth);
+    s.packetName = DownloadPacketName(FormatOf(s.packetType), door.params.rootName,
+                                      s.packetSequence, door.os.clock.Now().weekday);
     BuildStatusTexts(door);
     DrawMainMenu(door);
     RunMainCommand(door, static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door)))));

@@ -16,31 +16,14 @@ namespace {
 
 int32_t LowByte(int32_t choice) { return choice & 0xFF; }
 
-// The program key of a valid choice.
-const std::string& ProgramKey(const Door& door, int32_t choice) {
-  switch (LowByte(choice)) {
-    case archiver::kLha: return door.config.lhacompress;
-    case archiver::kRar: return door.config.rarcompress;
-    case archiver::kArj: return door.config.arjcompress;
-    default: return door.config.zipcompress;
-  }
-}
-
-const std::string& AddArguments(const Door& door, int32_t choice) {
-  switch (LowByte(choice)) {
-    case archiver::kLha: return door.config.lhaadd;
-    case archiver::kRar: return door.config.raradd;
-    case archiver::kArj: return door.config.arjadd;
-    default: return door.config.zipadd;
-  }
-}
-
 // Only Zip has an unarchiver of its own; the others extract with the
 // archiver program, so a missing Zip unarchiver never stops them.
 void FindPrograms(Door& door) {
-  door.transfer.archiverProgram = FindProgram(door, ProgramKey(door, door.user.archiver));
-  if (LowByte(door.user.archiver) == archiver::kZip)
-    door.transfer.unarchiverProgram = FindProgram(door, door.config.zipuncompress);
+  const Archiver* chosen = FindArchiver(door.user.archiver);
+  door.transfer.archiverProgram =
+      FindProgram(door, door.config.*ArchiverOrZip(door.user.archiver).compress);
+  if (chosen && chosen->uncompress)
+    door.transfer.unarchiverProgram = FindProgram(door, door.config.*chosen->uncompress);
   else
     door.transfer.unarchiverProgram = door.transfer.archiverProgram;
 }
@@ -54,26 +37,23 @@ void DeleteOldPacket(Door& door, const std::string& name) {
 }
 
 bool AnyArchiverAvailable(Door& door) {
-  for (int32_t c : {archiver::kZip, archiver::kLha, archiver::kArj, archiver::kRar})
-    if (ArchiverAvailable(door, c)) return true;
+  for (const Archiver& a : Archivers())
+    if (ArchiverAvailable(door, a.choice)) return true;
   return false;
 }
 
 }  // namespace
 
-bool IsValidArchiver(int32_t choice) {
-  const int32_t c = LowByte(choice);
-  return c == archiver::kZip || c == archiver::kLha || c == archiver::kRar ||
-         c == archiver::kArj;
-}
+bool IsValidArchiver(int32_t choice) { return FindArchiver(choice) != nullptr; }
 
 bool ArchiverAvailable(Door& door, int32_t choice) {
-  if (!IsValidArchiver(choice)) return false;
+  const Archiver* a = FindArchiver(choice);
+  if (!a) return false;
   const auto found = [&](const std::string& name) {
     return !name.empty() && platform::FindProgramFile(door.os.fs, door.os.env, name).has_value();
   };
-  if (!found(ProgramKey(door, choice))) return false;
-  return LowByte(choice) != archiver::kZip || found(door.config.zipuncompress);
+  if (!found(door.config.*a->compress)) return false;
+  return !a->uncompress || found(door.config.*a->uncompress);
 }
 
 void ResolveArchiver(Door& door) {
@@ -94,12 +74,9 @@ void PickArchiver(Door& door) {
   SetForeground(door, 15);
   GotoXY(door, 22, 9);
   PrintLine(door, "Pick  Your  Default  Archiver.");
-  const std::vector<ChoiceEntry> entries = {
-      {'Z', "[Z] Zip ", "Zip", archiver::kZip, ArchiverAvailable(door, archiver::kZip)},
-      {'L', "[L] Lha ", "Lha", archiver::kLha, ArchiverAvailable(door, archiver::kLha)},
-      {'A', "[A] Arj ", "Arj", archiver::kArj, ArchiverAvailable(door, archiver::kArj)},
-      {'R', "[R] Rar ", "Rar", archiver::kRar, ArchiverAvailable(door, archiver::kRar)},
-  };
+  std::vector<ChoiceEntry> entries;
+  for (const Archiver& a : Archivers())
+    entries.push_back({a.key, a.label, a.name, a.choice, ArchiverAvailable(door, a.choice)});
   if (const auto picked = RunChoiceScreen(door, 22, 11, entries, LowByte(door.user.archiver)))
     door.user.archiver = *picked;
   // A kept choice that cannot work is left to ResolveArchiver's check.
@@ -138,16 +115,14 @@ void AppendListLine(Door& door, std::string_view list, std::string_view line) {
   door.os.fs.Close(file);
 }
 
-bool ArchivePacket(Door& door) {
-  const bool qwk = door.session.packetType == PacketType::Qwk;
-  const std::string listFile = qwk ? "qwklist" : "bluelist";
-  const int32_t choice = door.user.archiver;
+bool ArchivePacket(Door& door, std::string_view listFile) {
+  const Archiver& a = ArchiverOrZip(door.user.archiver);
   ClearScreen(door);
   PrintLine(door, "Archiving your package...Please Wait...");
   NewLine(door);
   const std::string& packet = door.session.packetName;
-  const std::string marker = LowByte(choice) == archiver::kArj ? " !" : " @";
-  const std::string arguments = " " + AddArguments(door, choice) + " " + packet + marker + listFile;
+  const std::string arguments =
+      " " + door.config.*a.add + " " + packet + a.listMarker + std::string(listFile);
   DeleteOldPacket(door, packet);
   const auto result = RunArchiverProgram(door, door.transfer.archiverProgram, arguments);
   // An archiver that ran but made nothing must not lead to an empty transfer.

@@ -4,7 +4,8 @@
 //
 // ArchivePacket runs, in the current (work) directory,
 //   <archiver> <add-arguments> <packetName><marker><list file>
-// with marker " @" (" !" for Arj) and list file "qwklist" or "bluelist".
+// with the archiver's marker (" @", " !" for Arj) and the list file the
+// packet format names.
 // A list file names host paths, one a line, each ended with LF. Archivers
 // add to an existing archive, so an old packet of that name is deleted
 // first; the packet counts as made only when the file exists afterwards.
@@ -15,13 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/archivers.h"
+
 namespace brim {
 
 struct Door;
-
-namespace archiver {
-inline constexpr int32_t kZip = 0, kLha = 2, kRar = 3, kArj = 4;  // 1 is unused
-}
 
 // True for the four choices above (judged by the low byte, as stored
 // settings are).
@@ -43,9 +42,9 @@ void PickArchiver(Door& door);
 // directory). When there is none the caller is told and the door ends with
 // a fatal error-log entry at level 255.
 std::string FindProgram(Door& door, std::string_view name);
-// Deletes an old packet, runs the archiver, and gives true when it could be
-// started and door.session.packetName exists afterwards.
-bool ArchivePacket(Door& door);
+// Deletes an old packet, runs the archiver over `listFile`, and gives true
+// when it could be started and door.session.packetName exists afterwards.
+bool ArchivePacket(Door& door, std::string_view listFile);
 
 // The host paths of the bulletins the caller asked for and the sysop named,
 // for a list file: welcome, latest, logoff, new files.

@@ -17,19 +17,11 @@ namespace brim {
 namespace {
 
 const std::string& SendArguments(const DoorConfig& config, int32_t protocol) {
-  switch (protocol) {
-    case protocol::kXmodem: return config.xsend;
-    case protocol::kYmodem: return config.ysend;
-    default: return config.zsend;
-  }
+  return config.*ProtocolOrZmodem(protocol).send;
 }
 
 const std::string& ReceiveArguments(const DoorConfig& config, int32_t protocol) {
-  switch (protocol) {
-    case protocol::kXmodem: return config.xrec;
-    case protocol::kYmodem: return config.yrec;
-    default: return config.zrec;
-  }
+  return config.*ProtocolOrZmodem(protocol).receive;
 }
 
 // Found again for every transfer, so the sysop may replace it meanwhile.
@@ -55,13 +47,7 @@ void PauseOnItsLine(Door& door) {
 
 }  // namespace
 
-std::string ProtocolName(int32_t protocol) {
-  switch (protocol) {
-    case protocol::kXmodem: return "Xmodem";
-    case protocol::kYmodem: return "Ymodem";
-    default: return "Zmodem";
-  }
-}
+std::string ProtocolName(int32_t protocol) { return ProtocolOrZmodem(protocol).name; }
 
 bool ProtocolConfigured(const DoorConfig& config, int32_t protocol) {
   return !SendArguments(config, protocol).empty() && !ReceiveArguments(config, protocol).empty();
@@ -76,12 +62,9 @@ void PickProtocol(Door& door) {
   GotoXY(door, 22, 9);
   PrintLine(door, "Protocol      Options");
   SetForeground(door, 15);
-  const auto entry = [&](char key, const char* label, int32_t value) {
-    return ChoiceEntry{key, label, ProtocolName(value), value, ProtocolConfigured(door.config, value)};
-  };
-  const std::vector<ChoiceEntry> entries = {entry('Z', "[Z]  ZModem ", protocol::kZmodem),
-                                            entry('Y', "[Y]  YModem ", protocol::kYmodem),
-                                            entry('X', "[X]  XModem ", protocol::kXmodem)};
+  std::vector<ChoiceEntry> entries;
+  for (const Protocol& p : Protocols())
+    entries.push_back({p.key, p.label, p.name, p.choice, ProtocolConfigured(door.config, p.choice)});
   if (const auto picked = RunChoiceScreen(door, 22, 11, entries, door.user.protocol))
     door.user.protocol = *picked;
 }

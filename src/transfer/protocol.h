@@ -14,14 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/protocols.h"
+
 namespace brim {
 
 struct Door;
 struct DoorConfig;
-
-namespace protocol {
-inline constexpr int32_t kZmodem = 0, kXmodem = 1, kYmodem = 2;
-}
 
 // "Zmodem", "Xmodem" or "Ymodem"; a value outside the table counts as
 // Zmodem here and for the driver arguments.

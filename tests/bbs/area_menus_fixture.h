@@ -12,7 +12,7 @@
 
 #include "door/runtime_fixture.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "support/sample_door.h"
 
 namespace brim::test {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "msgbase/fido_base.h"
-#include "msgbase/open_area.h"
 #include "msgbase/squish_base.h"
+#include "packet/open_area.h"
 #include "session/debug_trace.h"
 #include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"

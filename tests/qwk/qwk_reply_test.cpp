@@ -604,6 +604,22 @@ TEST_F(QwkReplyTest, UnarchiversKeepEveryMemberInsideTheWorkDirectory) {
   }
 }
 
+// QWK unpacks with fixed arguments per archiver, not the configured ones.
+TEST_F(QwkReplyTest, TheUnarchiverGetsEachArchiversExtractionArguments) {
+  Area("ONE", kPublic | kRealNames);
+  Ready();
+  t.dir.Write("unarchiver", "#!/bin/sh\necho \"$*\" >> " + (t.dir / "arguments") + "\n");
+  ASSERT_EQ(chmod((t.dir / "unarchiver").c_str(), 0755), 0);
+  door.transfer.unarchiverProgram = t.dir / "unarchiver";
+  for (int32_t choice : {archiver::kZip, archiver::kLha, archiver::kRar, archiver::kArj}) {
+    door.user.archiver = choice;
+    t.dir.Write("work/BRIMTEST.REP", "packet");
+    Run();
+  }
+  EXPECT_EQ(t.dir.Read("arguments"),
+            "-o ../BRIMTEST.REP\ne /m ../BRIMTEST.REP\ne ../BRIMTEST.REP\ne ../BRIMTEST.REP -y\n");
+}
+
 TEST_F(QwkReplyTest, ArjExtractsWithoutPaths) {
   if (!Installed("arj")) GTEST_SKIP() << "arj missing";
   Area("ONE", kPublic | kRealNames);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/new_mail_walk.h"
-#include "msgbase/open_area.h"
+#include "packet/new_mail_walk.h"
+#include "packet/open_area.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {

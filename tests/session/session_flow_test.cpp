@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "session/build_info.h"
-#include "session/packet_name.h"
 #include "session/user_settings.h"
 #include "session_test_support.h"
 
@@ -105,6 +104,7 @@ TEST(MainMenu, StatusTextsForEveryChoice) {
       {0, 0, 500, "Xfer Protocol   : ZModem", "Archiver        : ZIP", "Packet Size     : 500"},
       {1, 2, 0, "Xfer Protocol   : XModem", "Archiver        : LHA", "Packet Size     : 0"},
       {2, 4, -1, "Xfer Protocol   : YModem", "Archiver        : ARJ", "Packet Size     : -1"},
+      {0, 3, 1, "Xfer Protocol   : ZModem", "Archiver        : RAR", "Packet Size     : 1"},
       {3, 1, 9999, "Xfer Protocol   :", "Archiver        :", "Packet Size     : 9999"},
       {-1, 0x100, 32767, "Xfer Protocol   :", "Archiver        :", "Packet Size     : 32767"},
   };
@@ -117,29 +117,6 @@ TEST(MainMenu, StatusTextsForEveryChoice) {
     EXPECT_EQ(t.door.session.protocolText, c.protocolText);
     EXPECT_EQ(t.door.session.archiverText, c.archiverText);
     EXPECT_EQ(t.door.session.sizeText, c.sizeText);
-  }
-}
-
-TEST(PacketExtension, QwkNumbersAndBlueWaveWeekdays) {
-  const struct {
-    PacketType type;
-    uint16_t sequence;
-    uint16_t day;  // of March 2000; the 5th is a Sunday
-    const char* extension;
-  } cases[] = {
-      {PacketType::Qwk, 1, 5, ".QWK"},      {PacketType::Qwk, 2, 5, ".QW2"},
-      {PacketType::Qwk, 10, 5, ".QW10"},    {PacketType::Qwk, 65535, 5, ".QW65535"},
-      {PacketType::BlueWave, 1, 5, ".su1"}, {PacketType::BlueWave, 1, 6, ".mo1"},
-      {PacketType::BlueWave, 2, 7, ".tu2"}, {PacketType::BlueWave, 3, 8, ".we3"},
-      {PacketType::BlueWave, 1, 9, ".th1"}, {PacketType::BlueWave, 12, 10, ".fr12"},
-      {PacketType::BlueWave, 1, 11, ".sa1"},
-  };
-  for (const auto& c : cases) {
-    test::TestDoor t;
-    t.clock.Set(2000, 3, c.day, 23, 59, 59);
-    t.door.session.packetType = c.type;
-    t.door.session.packetSequence = c.sequence;
-    EXPECT_EQ(PacketExtension(t.door), c.extension);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "session/door_context.h"
 
 namespace brim::test {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "door/supervision.h"
-#include "session/reply_import.h"
+#include "packet/reply_import.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {

@@ -123,23 +123,22 @@ TEST_F(Archiving, FindProgramLooksHereFirstThenThePath) {
 TEST_F(Archiving, CommandLines) {
   const struct {
     int32_t archiver;
-    PacketType type;
+    const char* list;
     const char* program;
     const char* args;
   } cases[] = {
-      {archiver::kZip, PacketType::Qwk, "zipper", "[-a][BBS.QWK][@qwklist]"},
-      {archiver::kLha, PacketType::Qwk, "lhaer", "[a][/m][BBS.QWK][@qwklist]"},
-      {archiver::kRar, PacketType::BlueWave, "rarer", "[a][/y][BBS.QWK][@bluelist]"},
-      {archiver::kArj, PacketType::Qwk, "arjer", "[a][/m1][BBS.QWK][!qwklist]"},
-      {archiver::kArj, PacketType::BlueWave, "arjer", "[a][/m1][BBS.QWK][!bluelist]"},
+      {archiver::kZip, "qwklist", "zipper", "[-a][BBS.QWK][@qwklist]"},
+      {archiver::kLha, "qwklist", "lhaer", "[a][/m][BBS.QWK][@qwklist]"},
+      {archiver::kRar, "bluelist", "rarer", "[a][/y][BBS.QWK][@bluelist]"},
+      {archiver::kArj, "qwklist", "arjer", "[a][/m1][BBS.QWK][!qwklist]"},
+      {archiver::kArj, "bluelist", "arjer", "[a][/m1][BBS.QWK][!bluelist]"},
   };
   t.door.session.packetName = "BBS.QWK";
   for (const auto& c : cases) {
     t.door.user.archiver = c.archiver;
-    t.door.session.packetType = c.type;
     ResolveArchiver(t.door);
     Program(c.program, "echo made > BBS.QWK");
-    EXPECT_TRUE(ArchivePacket(t.door)) << c.program;
+    EXPECT_TRUE(ArchivePacket(t.door, c.list)) << c.program;
     const Record r = Recorded(c.program);
     EXPECT_EQ(r.args, c.args);
     EXPECT_EQ(r.cwd, work());
@@ -153,12 +152,11 @@ TEST_F(Archiving, CommandLines) {
 // whatever its exit status; one that made the packet but complained has not.
 TEST_F(Archiving, OldPacketGoesFirstAndThePacketMustExistAfterwards) {
   t.door.session.packetName = "BBS.QWK";
-  t.door.session.packetType = PacketType::Qwk;
   ResolveArchiver(t.door);
   t.dir.Write("work/bbs.qwk", "last session's packet");
   t.dir.Write("work/BBS.QWK", "and another spelling");
   Program("zipper", "ls > ../seen; echo new > BBS.QWK", 1);
-  EXPECT_TRUE(ArchivePacket(t.door));
+  EXPECT_TRUE(ArchivePacket(t.door, "qwklist"));
   EXPECT_EQ(t.dir.Read("seen"), "");
   EXPECT_EQ(t.dir.Read("work/BBS.QWK"), "new\n");
 
@@ -168,12 +166,12 @@ TEST_F(Archiving, OldPacketGoesFirstAndThePacketMustExistAfterwards) {
   } failures[] = {{"", 0}, {"", 2}, {"echo made > OTHER.QWK", 0}};
   for (const auto& f : failures) {
     Program("zipper", f.body, f.status);
-    EXPECT_FALSE(ArchivePacket(t.door)) << f.body << f.status;
+    EXPECT_FALSE(ArchivePacket(t.door, "qwklist")) << f.body << f.status;
     EXPECT_FALSE(t.dir.Exists("work/BBS.QWK"));
   }
 
   t.door.transfer.archiverProgram = t.dir / "bin/nothing";
-  EXPECT_FALSE(ArchivePacket(t.door));
+  EXPECT_FALSE(ArchivePacket(t.door, "qwklist"));
 }
 
 // Archivers' messages go to the debug trace, never to the caller.
@@ -183,11 +181,11 @@ TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
   t.door.session.packetName = "BBS.QWK";
   ResolveArchiver(t.door);
   Program("zipper", "echo adding; echo warning >&2; echo x > BBS.QWK");
-  EXPECT_TRUE(ArchivePacket(t.door));
+  EXPECT_TRUE(ArchivePacket(t.door, "qwklist"));
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 
   DebugOn();
-  EXPECT_TRUE(ArchivePacket(t.door));
+  EXPECT_TRUE(ArchivePacket(t.door, "qwklist"));
   EXPECT_EQ(DebugText(), "adding\nwarning\n");
   EXPECT_TRUE(RunUnarchiver(t.door, "-o BBS.REP"));
   EXPECT_EQ(Recorded("unzipper").args, "[-o][BBS.REP]");

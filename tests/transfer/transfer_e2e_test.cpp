@@ -109,7 +109,7 @@ TEST_F(SampleTransfer, ArchiversPackAndUnpackThePacket) {
     SCOPED_TRACE(c.archiver);
     t.door.user.archiver = c.archiver;
     ResolveArchiver(t.door);
-    ASSERT_TRUE(ArchivePacket(t.door));
+    ASSERT_TRUE(ArchivePacket(t.door, "qwklist"));
 
     const std::string unpack = "unpack" + std::to_string(c.archiver);
     t.dir.MakeDir(unpack);
@@ -124,7 +124,7 @@ TEST_F(SampleTransfer, ArchiversPackAndUnpackThePacket) {
   // Zip, as any offline reader would list it.
   t.door.user.archiver = archiver::kZip;
   ResolveArchiver(t.door);
-  ASSERT_TRUE(ArchivePacket(t.door));
+  ASSERT_TRUE(ArchivePacket(t.door, "qwklist"));
   const std::string listing = t.dir / "listing";
   ASSERT_EQ(std::system(("unzip -l " + work() + "/BRIMDEMO.QWK > " + listing).c_str()), 0);
   const std::string shown = t.dir.Read("listing");

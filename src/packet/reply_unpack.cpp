@@ -1,12 +1,12 @@
-#include "session/reply_unpack.h"
+#include "packet/reply_unpack.h"
 
 #include "door/caller_io.h"
 #include "door/logs.h"
+#include "packet/reply_import.h"
 #include "platform/file_links.h"
 #include "platform/work_tree.h"
 #include "session/debug_trace.h"
 #include "session/door_context.h"
-#include "session/reply_import.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"
 

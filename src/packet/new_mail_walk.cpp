@@ -1,4 +1,4 @@
-#include "msgbase/new_mail_walk.h"
+#include "packet/new_mail_walk.h"
 
 #include <limits>
 
@@ -6,7 +6,7 @@
 #include "door/caller_info.h"
 #include "door/caller_io.h"
 #include "msgbase/message_base.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

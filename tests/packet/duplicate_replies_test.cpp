@@ -1,4 +1,4 @@
-#include "session/duplicate_replies.h"
+#include "packet/duplicate_replies.h"
 
 #include <gtest/gtest.h>
 

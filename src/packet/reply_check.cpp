@@ -1,11 +1,11 @@
-#include "session/reply_check.h"
+#include "packet/reply_check.h"
 
 #include "bbs/access_check.h"
 #include "bbs/area_table.h"
 #include "msgbase/message_base.h"
+#include "packet/duplicate_replies.h"
+#include "packet/reply_import.h"
 #include "session/door_context.h"
-#include "session/duplicate_replies.h"
-#include "session/reply_import.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -1,4 +1,4 @@
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 
 #include <string>
 

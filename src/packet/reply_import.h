@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/reply_check.h"
+#include "packet/reply_check.h"
 
 namespace brim {
 
@@ -69,7 +69,7 @@ bool ReportPosting(Door& door, const ReplyDraft& draft, uint16_t commitError,
 
 // At the end of an import: "N replies posted, M not posted" on the screen
 // and in the log, then the changes the caller's reader made to his areas
-// (as session/offline_config.h reported them), then "Press any key", so
+// (as packet/offline_config.h reported them), then "Press any key", so
 // that the reports stay readable until the menu is drawn again.
 void ShowImportSummary(Door& door, const ImportTally& tally,
                        const std::vector<std::string>& areaChanges = {});

@@ -1,4 +1,4 @@
-#include "session/offline_config.h"
+#include "packet/offline_config.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/file_access.h"
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
+#include "packet/reply_import.h"
 #include "session/door_context.h"
-#include "session/reply_import.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 

@@ -1,4 +1,4 @@
-#include "session/offline_config.h"
+#include "packet/offline_config.h"
 
 #include <gtest/gtest.h>
 

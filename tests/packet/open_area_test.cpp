@@ -1,4 +1,4 @@
-#include "msgbase/open_area.h"
+#include "packet/open_area.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include "msgbase/fido_base.h"
 #include "msgbase/squish_base.h"
+#include "msgbase/squish_fixture.h"
+#include "msgbase/text_only_base.h"
 #include "session/debug_trace.h"
-#include "squish_fixture.h"
 #include "support/sample_door.h"
-#include "text_only_base.h"
 
 namespace brim::test {
 namespace {

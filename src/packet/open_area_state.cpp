@@ -1,4 +1,4 @@
-#include "msgbase/open_area_state.h"
+#include "packet/open_area_state.h"
 
 #include "msgbase/message_base.h"
 

@@ -1,0 +1,24 @@
+#include "packet/packet_format.h"
+
+#include <new>
+
+#include "platform/program_exit.h"
+#include "session/debug_trace.h"
+
+namespace brim {
+namespace {
+
+constexpr size_t kTextBufferSize = 20001;
+
+}  // namespace
+
+void ReserveMessageText(Door& door, std::string& text) {
+  try {
+    text.reserve(kTextBufferSize);
+  } catch (const std::bad_alloc&) {
+    DebugLine(door, "no mem for sarray");
+    EndProgram(0);
+  }
+}
+
+}  // namespace brim
