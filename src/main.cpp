@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "session/door_trace.h"
 #include "door/caller_io.h"
 #include "door/serial_port.h"
 #include "door/usage.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "session/session_flow.h"
 
@@ -68,6 +69,6 @@ int main(int argc, char** argv) {
   }
   PortFlush(*door);
   CloseDebugTrace(*door);
-  console->Shutdown(door->screen);
+  console->Shutdown(door->term.screen);
   return code;
 }

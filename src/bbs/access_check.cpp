@@ -10,7 +10,7 @@
 #include "door/caller_info.h"
 #include "door/logs.h"
 #include "packet/open_area.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 
@@ -155,7 +155,7 @@ bool CheckKeys(Door& door, int area, std::string_view keys, bool& result) {
 
 bool CheckAreaAccess(Door& door, int16_t level, int area) {
   if (!OpenArea(door, area)) return false;
-  if (IsSysop(door)) {
+  if (IsSysop(door.caller, door.config.SysSec)) {
     DebugLine(door, "given SYSOP access");
     return true;
   }

@@ -20,7 +20,7 @@ bool HasAttribute(const Door& door, int n, uint16_t bits) {
 
 // Several tests hold for the sysop whatever the bits say.
 bool HasAttributeOrSysop(const Door& door, int n, uint16_t bits) {
-  return Entry(door, n) && (HasAttribute(door, n, bits) || IsSysop(door));
+  return Entry(door, n) && (HasAttribute(door, n, bits) || IsSysop(door.caller, door.config.SysSec));
 }
 
 std::string String(const Door& door, int n, uint16_t AreaEntry::*field) {

@@ -24,7 +24,7 @@ void EditField(Door& door, std::string& text, uint8_t maxLength) {
   for (;;) {
     const uint8_t k = GetKey(door);
     // A remote DEL comes flagged as an editing key; it is no character.
-    if (door.rt.keys.keyDelete) continue;
+    if (door.term.rt.keys.keyDelete) continue;
     if (k == kEnter) {
       // The shading marks free room while typing; the answer stands alone.
       CursorRight(door, static_cast<uint8_t>(text.size() - p));

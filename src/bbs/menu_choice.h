@@ -7,9 +7,9 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
-uint8_t ReadMenuChoice(Door& door, std::string_view letters);
+uint8_t ReadMenuChoice(Terminal& term, std::string_view letters);
 
 inline bool IsListDigit(uint8_t k) { return k >= '1' && k <= '9'; }
 

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "door/caller_io.h"
+#include "door/door_config.h"
 #include "door/serial_port.h"
 #include "door/supervision.h"
 #include "door/usage.h"
 #include "platform/program_exit.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -22,12 +23,12 @@ bool IsDropPath(const std::string& p) {
   return p.size() >= 2 && (p[0] == '/' || p[0] == '-') && p[1] == 'P';
 }
 
-void ApplyParameter(CallerInfo& caller, Door& door, const std::string& p) {
+void ApplyParameter(Terminal& term, CallerInfo& caller, const std::string& p) {
   if (p.size() < 2 || (p[0] != '/' && p[0] != '-')) return;
   const std::string rest = p.substr(2);
   switch (p[1]) {
     case '?':
-      ShowCommandLineHelp(door);
+      ShowCommandLineHelp(term);
     case 'L':
       caller.localLogin = true;
       break;
@@ -52,49 +53,46 @@ void ApplyParameter(CallerInfo& caller, Door& door, const std::string& p) {
 
 }  // namespace
 
-void initdoor(Door& door) {
-  door.rt.startTime = TimeOfDayNow(door);
-  door.rt.lastActivity = door.rt.startTime;
-  door.rt.lastShownMinutes = MinutesLeft(door);
-  ParseCommandLine(door);
-  CallerInfo& caller = door.caller;
-  caller.dropType = door.config.DropType;
-  DebugLine(door, "droptype " + util::IntToStr(caller.dropType) + " path " + caller.dropPath);
+void initdoor(Terminal& term, CallerInfo& caller, const DoorConfig& config) {
+  term.rt.startTime = TimeOfDayNow(term);
+  term.rt.lastActivity = term.rt.startTime;
+  term.rt.lastShownMinutes = MinutesLeft(term);
+  ParseCommandLine(term, caller);
+  caller.dropType = config.DropType;
+  DebugLine(term.trace, "droptype " + util::IntToStr(caller.dropType) + " path " + caller.dropPath);
   if (caller.localLogin)
-    LocalLogin(door);
+    LocalLogin(term, caller);
   else
-    ReadDropFile(door, caller.dropType);
-  if (!caller.localMode) InitPort(door, caller.lockedRate, 8, 'N', 1);
-  door.screen.ClearWindow();
-  if (door.runtime.statusLineEnabled) ShowStatusLine(door);
+    ReadDropFile(term, caller, caller.dropType);
+  if (!caller.localMode) InitPort(term, config.Utf8Output, caller.lockedRate, 8, 'N', 1);
+  term.screen.ClearWindow();
+  if (term.runtime.statusLineEnabled) ShowStatusLine(term);
 }
 
-void ParseCommandLine(Door& door) {
-  CallerInfo& caller = door.caller;
+void ParseCommandLine(Terminal& term, CallerInfo& caller) {
   caller.localLogin = false;
   caller.localMode = false;
   caller.node = 1;
-  for (const std::string& argument : door.os.env.Arguments()) {
-    if (AsksForHelp(argument)) ShowCommandLineHelp(door);
+  for (const std::string& argument : term.os.env.Arguments()) {
+    if (AsksForHelp(argument)) ShowCommandLineHelp(term);
     const std::string upper = util::UpperCase(argument);
-    ApplyParameter(caller, door, IsDropPath(upper) ? upper : util::Cut(upper, kParameterWidth));
+    ApplyParameter(term, caller, IsDropPath(upper) ? upper : util::Cut(upper, kParameterWidth));
     if (caller.node == 0) caller.node = 1;
   }
   if (caller.dropPath.empty() || caller.dropPath.back() != '\\') caller.dropPath += '\\';
 }
 
-void ShowCommandLineHelp(Door& door) {
-  LocalMessage(door, "\r\n|08[|11c|03ommand |11l|03ine |11h|03elp|08]\r\n\r\n|07");
+void ShowCommandLineHelp(Terminal& term) {
+  LocalMessage(term, "\r\n|08[|11c|03ommand |11l|03ine |11h|03elp|08]\r\n\r\n|07");
   std::string usage;
   for (char c : UsageText()) usage += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  LocalMessage(door, usage + "\r\n");
+  LocalMessage(term, usage + "\r\n");
   EndProgram(0);
 }
 
-void LocalLogin(Door& door) {
-  DebugLine(door, "local login");
-  door.screen.ClearWindow();
-  CallerInfo& caller = door.caller;
+void LocalLogin(Terminal& term, CallerInfo& caller) {
+  DebugLine(term.trace, "local login");
+  term.screen.ClearWindow();
   caller.timeLimit = 999;
   caller.comPort = 0;
   caller.baudRate = 0;
@@ -107,21 +105,22 @@ void LocalLogin(Door& door) {
   if (caller.realName.empty()) missing += " /Z<real_name> (the sysop's name)";
   if (caller.realName.empty() && caller.securityLevel == 0) missing += " and";
   if (caller.securityLevel == 0) missing += " /S<level> (a security level other than 0)";
-  LocalMessage(door, "|12A local session (/L) needs" + missing + ".\r\n");
-  ShowCommandLineHelp(door);
+  LocalMessage(term, "|12A local session (/L) needs" + missing + ".\r\n");
+  ShowCommandLineHelp(term);
 }
 
-void InitPort(Door& door, int32_t rate, uint8_t dataBits, char parity, uint8_t stopBits) {
-  if (door.caller.localMode) return;
-  if (!PortInit(door)) {
-    LocalMessage(door, "|03e|11rror initializing fossil driver!\r\n");
-    Alarm(door);
+void InitPort(Terminal& term, bool utf8, int32_t rate, uint8_t dataBits, char parity,
+              uint8_t stopBits) {
+  if (term.caller.localMode) return;
+  if (!PortInit(term, utf8)) {
+    LocalMessage(term, "|03e|11rror initializing fossil driver!\r\n");
+    Alarm(term);
     EndProgram(5);
   }
-  PortSetLine(door, static_cast<uint16_t>(rate), dataBits, parity, stopBits);
-  PortStart(door);
+  PortSetLine(term, static_cast<uint16_t>(rate), dataBits, parity, stopBits);
+  PortStart(term);
 }
 
-bool IsSysop(const Door& door) { return door.caller.securityLevel >= door.config.SysSec; }
+bool IsSysop(const CallerInfo& caller, int16_t sysSec) { return caller.securityLevel >= sysSec; }
 
 }  // namespace brim

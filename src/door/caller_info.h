@@ -13,7 +13,8 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
+struct DoorConfig;
 
 struct CallerInfo {
   std::string userName;   // at most 30
@@ -47,7 +48,6 @@ struct RuntimeSettings {
   std::string bbsName = "BBS";
   int16_t inactivityMinutes = 5;
   bool statusLineEnabled = true;
-  bool helpLineShown = false;
   uint8_t statusBackground = 1;
   uint8_t statusFrameColour = 8;
   uint8_t statusTextColour = 7;
@@ -67,17 +67,20 @@ struct RuntimeSettings {
 };
 
 // Command line, drop file, port, local screen and status line, in that
-// order; runs once per program run.
-void initdoor(Door& door);
+// order, filling `caller` (the record the terminal reads); runs once per
+// program run.
+void initdoor(Terminal& term, CallerInfo& caller, const DoorConfig& config);
 
 // The steps of initdoor, for it and for tests.
-void ParseCommandLine(Door& door);
-[[noreturn]] void ShowCommandLineHelp(Door& door);  // exit code 0
-void ReadDropFile(Door& door, uint8_t dropType);
-void LocalLogin(Door& door);
-void InitPort(Door& door, int32_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
+void ParseCommandLine(Terminal& term, CallerInfo& caller);
+[[noreturn]] void ShowCommandLineHelp(Terminal& term);  // exit code 0
+void ReadDropFile(Terminal& term, CallerInfo& caller, uint8_t dropType);
+void LocalLogin(Terminal& term, CallerInfo& caller);
+// `utf8`: the caller's text goes out as UTF-8.
+void InitPort(Terminal& term, bool utf8, int32_t rate, uint8_t dataBits, char parity,
+              uint8_t stopBits);
 
 // The sysop test: the caller's level is at least SysSec.
-bool IsSysop(const Door& door);
+bool IsSysop(const CallerInfo& caller, int16_t sysSec);
 
 }  // namespace brim

@@ -9,7 +9,7 @@
 //
 // Input comes from the port and the local keyboard. Cursor and editing keys
 // (ANSI sequences from the caller, extended keys locally) are given as 0 with
-// a flag set in door.rt.keys; door.rt.lastKeyLocal tells where the last key
+// a flag set in term.rt.keys; term.rt.lastKeyLocal tells where the last key
 // came from. Every wait for a key polls every 10 ms and runs the session
 // checks (time limit, inactivity, carrier, sysop keys), which may end the
 // program (ProgramExit). Output never reports an error: bytes for a dead line
@@ -22,85 +22,85 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 // --- output -------------------------------------------------------------
 
 // Each byte to the port (unless localMode), then to the local screen; no
 // pipe codes are interpreted.
-void WriteRaw(Door& door, std::string_view text);
-void WriteRawLine(Door& door, std::string_view text);  // text + CR LF
-void NewLine(Door& door);                               // CR LF
+void WriteRaw(Terminal& term, std::string_view text);
+void WriteRawLine(Terminal& term, std::string_view text);  // text + CR LF
+void NewLine(Terminal& term);                               // CR LF
 // Each byte but NUL to the port only (ANSI sequences whose local effect is
 // made directly on the local screen).
-void SendRemote(Door& door, std::string_view text);
+void SendRemote(Terminal& term, std::string_view text);
 
 // The text with its pipe codes applied; every other character is written
 // on its own, in order.
-void Print(Door& door, std::string_view text);
-void PrintLine(Door& door, std::string_view text);  // Print + CR LF
+void Print(Terminal& term, std::string_view text);
+void PrintLine(Terminal& term, std::string_view text);  // Print + CR LF
 // Applies the pipe code at the start of `three` (fewer characters at the
 // end of a text never form one). True when it was a code.
-bool ApplyPipeCode(Door& door, std::string_view three);
+bool ApplyPipeCode(Terminal& term, std::string_view three);
 
 // Colours 0-15 (PC text colours); the current colours, for saving and
 // restoring around a change.
-void SetForeground(Door& door, uint8_t colour);
-void SetBackground(Door& door, uint8_t colour);
-void SetColour(Door& door, uint8_t foreground, uint8_t background);
-uint8_t CurrentForeground(const Door& door);  // bits 0-3 of the attribute
-uint8_t CurrentBackground(const Door& door);  // bits 4-7 (blink counts as 8)
+void SetForeground(Terminal& term, uint8_t colour);
+void SetBackground(Terminal& term, uint8_t colour);
+void SetColour(Terminal& term, uint8_t foreground, uint8_t background);
+uint8_t CurrentForeground(const Terminal& term);  // bits 0-3 of the attribute
+uint8_t CurrentBackground(const Terminal& term);  // bits 4-7 (blink counts as 8)
 
 // Cursor and screen, on both screens. Columns and rows are 1-based and
 // relative to the local window (rows 1-23 while the status line is shown).
-void GotoXY(Door& door, int column, int row);
-void ClearScreen(Door& door);
-void ClearToEol(Door& door);
-void SaveCursor(Door& door);     // ESC[s
-void RestoreCursor(Door& door);  // ESC[u
-void CursorLeft(Door& door, uint8_t count);
-void CursorRight(Door& door, uint8_t count);
-void GotoColumn(Door& door, int column);
-void Beep(Door& door);  // the bell character to the caller
+void GotoXY(Terminal& term, int column, int row);
+void ClearScreen(Terminal& term);
+void ClearToEol(Terminal& term);
+void SaveCursor(Terminal& term);     // ESC[s
+void RestoreCursor(Terminal& term);  // ESC[u
+void CursorLeft(Terminal& term, uint8_t count);
+void CursorRight(Terminal& term, uint8_t count);
+void GotoColumn(Terminal& term, int column);
+void Beep(Terminal& term);  // the bell character to the caller
 
 // Local screen only (never to the caller).
-void WriteAt(Door& door, int column, int row, std::string_view text);
+void WriteAt(Terminal& term, int column, int row, std::string_view text);
 // Pipe codes "|nn" set the local text colour; the plain text also goes to
 // the console's message channel (standard error when headless).
-void LocalMessage(Door& door, std::string_view text);
+void LocalMessage(Terminal& term, std::string_view text);
 // The sysop's alarm: the console bell; takes 450 ms.
-void Alarm(Door& door);
+void Alarm(Terminal& term);
 
 // Sends what the port layer holds back; done before every wait.
-void FlushOutput(Door& door);
+void FlushOutput(Terminal& term);
 // Flushes output, shows the local screen and sleeps `ms` milliseconds.
-void Idle(Door& door, uint32_t ms);
+void Idle(Terminal& term, uint32_t ms);
 
 // --- input --------------------------------------------------------------
 
 // True if a key waits at the port (unless localMode) or the local keyboard,
 // and then notes the activity time; otherwise sleeps 10 ms and gives false.
-bool KeyWaiting(Door& door);
+bool KeyWaiting(Terminal& term);
 // Waits for one key, running the session checks on every pass. Gives 0 for
-// a cursor or editing key (see door.rt.keys) and handles the sysop's Alt
+// a cursor or editing key (see term.rt.keys) and handles the sysop's Alt
 // keys itself; after a chat it gives 0 with no key flag, which the menus
 // take as a reason to draw themselves again.
-uint8_t GetKey(Door& door);
+uint8_t GetKey(Terminal& term);
 // A line editor over `maxLen` columns, starting with `defaultText`; Enter
 // gives the edited text. ESC and Ctrl-Y clear the field, as in every other
 // input field. With `fieldColour` the field shows on the input field
 // background.
-std::string InputLine(Door& door, std::string_view defaultText, uint8_t maxLen,
+std::string InputLine(Terminal& term, std::string_view defaultText, uint8_t maxLen,
                       bool fieldColour);
 // A Yes/No light bar; ESC does not end it.
-bool YesNoBar(Door& door, bool defaultYes);
+bool YesNoBar(Terminal& term, bool defaultYes);
 // The pause prompt and one key.
-void Pause(Door& door);
+void Pause(Terminal& term);
 // "Press any key..." and a wait without the session checks, so that the
 // inactivity limit counts from the caller's key (used after long
 // operations). A lost connection also ends the wait.
-void PressAnyKey(Door& door);
+void PressAnyKey(Terminal& term);
 // Local mode: the sysop has hung up with Alt-H. Remote: no carrier.
-bool ConnectionLost(Door& door);
+bool ConnectionLost(Terminal& term);
 
 }  // namespace brim

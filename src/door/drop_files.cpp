@@ -9,7 +9,7 @@
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "platform/program_exit.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -22,7 +22,7 @@ constexpr size_t kMaxLine = 255;
 // field are cut.
 class LineReader {
  public:
-  LineReader(Door& door, platform::FileHandle& file) : door_(door), file_(file) {}
+  LineReader(Terminal& term, platform::FileHandle& file) : term_(term), file_(file) {}
 
   // False at the end of the file (the line is then empty).
   bool Next(std::string& line) {
@@ -51,7 +51,7 @@ class LineReader {
   bool Fill() {
     if (ended_) return false;
     pos_ = got_ = 0;
-    if (door_.os.fs.Read(file_, buffer_.data(), buffer_.size(), got_) != platform::fserr::kOk) {
+    if (term_.os.fs.Read(file_, buffer_.data(), buffer_.size(), got_) != platform::fserr::kOk) {
       failed_ = true;
       got_ = 0;
     }
@@ -59,21 +59,21 @@ class LineReader {
     return got_ > 0;
   }
 
-  Door& door_;
+  Terminal& term_;
   platform::FileHandle& file_;
   std::array<char, 4096> buffer_{};
   size_t pos_ = 0, got_ = 0;
   bool ended_ = false, failed_ = false;
 };
 
-[[noreturn]] void DropFileMissing(Door& door, const std::string& name) {
-  LocalMessage(door, "|03u|11nable to find |15" + name + "\r\n");
-  Alarm(door);
+[[noreturn]] void DropFileMissing(Terminal& term, const std::string& name) {
+  LocalMessage(term, "|03u|11nable to find |15" + name + "\r\n");
+  Alarm(term);
   EndProgram(4);
 }
 
-void CheckRead(Door& door, const LineReader& reader, const std::string& name) {
-  if (reader.failed()) ErrorLog(door, "Error reading drop file " + name, 255, true);
+void CheckRead(Terminal& term, const LineReader& reader, const std::string& name) {
+  if (reader.failed()) ErrorLog(term, "Error reading drop file " + name, 255, true);
 }
 
 int32_t Num(const std::string& s) { return util::StrToInt(s); }
@@ -87,11 +87,11 @@ uint16_t TimeLimit(const std::string& s) {
 // A remote node that ends up in local mode waits for keys nobody types; the
 // BBS's log (standard error in a remote session) gets one line on why. The
 // local screen is left as it is.
-void ReportLocalMode(Door& door, const std::string& name, int missingLine) {
+void ReportLocalMode(Terminal& term, const std::string& name, int missingLine) {
   if (missingLine > 0)
-    door.os.console.Message(name + " ends before line " + util::IntToStr(missingLine) + "\n");
-  else if (door.caller.localMode)
-    door.os.console.Message("Local mode chosen by " + name + "\n");
+    term.os.console.Message(name + " ends before line " + util::IntToStr(missingLine) + "\n");
+  else if (term.caller.localMode)
+    term.os.console.Message("Local mode chosen by " + name + "\n");
 }
 
 // The number formed by the characters of `line` from position `from`
@@ -100,12 +100,11 @@ int32_t NumberAt(const std::string& line, size_t from, size_t count) {
   return line.size() >= from ? Num(line.substr(from - 1, count)) : 0;
 }
 
-void ReadDoorSys(Door& door) {
-  CallerInfo& c = door.caller;
+void ReadDoorSys(Terminal& term, CallerInfo& c) {
   const std::string name = c.dropPath + "DOOR.SYS";
-  if (!FileExists(door.store, name)) DropFileMissing(door, name);
-  platform::FileHandle file = OpenTextShared(door, name);
-  LineReader reader(door, file);
+  if (!FileExists(term.files, name)) DropFileMissing(term, name);
+  platform::FileHandle file = OpenTextShared(term, name);
+  LineReader reader(term, file);
   std::string line;
   int missing = 0;
   for (int n = 1; n <= 19; ++n) {
@@ -135,17 +134,16 @@ void ReadDoorSys(Door& door) {
     if (n == 26) c.userRecord = static_cast<uint16_t>(Num(line));
     if (n == 32) c.birthDate = util::Cut(line, 8);
   }
-  CheckRead(door, reader, name);
-  door.os.fs.Close(file);
-  ReportLocalMode(door, name, missing);
+  CheckRead(term, reader, name);
+  term.os.fs.Close(file);
+  ReportLocalMode(term, name, missing);
 }
 
-void ReadDorinfo(Door& door) {
-  CallerInfo& c = door.caller;
+void ReadDorinfo(Terminal& term, CallerInfo& c) {
   const std::string name = c.dropPath + "DORINFO" + util::IntToStr(c.node) + ".DEF";
-  if (!FileExists(door.store, name)) DropFileMissing(door, name);
-  platform::FileHandle file = OpenTextShared(door, name);
-  LineReader reader(door, file);
+  if (!FileExists(term.files, name)) DropFileMissing(term, name);
+  platform::FileHandle file = OpenTextShared(term, name);
+  LineReader reader(term, file);
   std::string line;
   int missing = 0;
   for (int n = 1; n <= 12; ++n) {
@@ -170,19 +168,18 @@ void ReadDorinfo(Door& door) {
       default: break;
     }
   }
-  CheckRead(door, reader, name);
-  door.os.fs.Close(file);
-  ReportLocalMode(door, name, missing);
+  CheckRead(term, reader, name);
+  term.os.fs.Close(file);
+  ReportLocalMode(term, name, missing);
 }
 
 // The drop file of Linux BBSes: the connection is a descriptor the BBS
 // leaves open, a serial line or a telnet socket.
-void ReadDoor32Sys(Door& door) {
-  CallerInfo& c = door.caller;
+void ReadDoor32Sys(Terminal& term, CallerInfo& c) {
   const std::string name = c.dropPath + "DOOR32.SYS";
-  if (!FileExists(door.store, name)) DropFileMissing(door, name);
-  platform::FileHandle file = OpenTextShared(door, name);
-  LineReader reader(door, file);
+  if (!FileExists(term.files, name)) DropFileMissing(term, name);
+  platform::FileHandle file = OpenTextShared(term, name);
+  LineReader reader(term, file);
   std::string line, realName;
   int missing = 0;
   for (int n = 1; n <= 11; ++n) {
@@ -211,20 +208,20 @@ void ReadDoor32Sys(Door& door) {
   }
   // /Z, when given, names the caller as with the other drop files.
   if (c.realName.empty()) c.realName = util::UpperCase(realName);
-  CheckRead(door, reader, name);
-  door.os.fs.Close(file);
-  ReportLocalMode(door, name, missing);
+  CheckRead(term, reader, name);
+  term.os.fs.Close(file);
+  ReportLocalMode(term, name, missing);
 }
 
 }  // namespace
 
-void ReadDropFile(Door& door, uint8_t dropType) {
+void ReadDropFile(Terminal& term, CallerInfo& caller, uint8_t dropType) {
   if (dropType == droptype::kDoor32Sys)
-    ReadDoor32Sys(door);
+    ReadDoor32Sys(term, caller);
   else if (dropType == droptype::kDoorSys)
-    ReadDoorSys(door);
+    ReadDoorSys(term, caller);
   else if (dropType == droptype::kDorinfo)
-    ReadDorinfo(door);
+    ReadDorinfo(term, caller);
 }
 
 }  // namespace brim

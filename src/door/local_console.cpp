@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "session/door_context.h"
+#include "door/terminal.h"
 
 namespace brim {
 
-void LocalConsoleLine(Door& door, std::string_view text) {
-  for (char c : text) door.screen.Put(static_cast<uint8_t>(c));
-  door.screen.Put('\r');
-  door.screen.Put('\n');
-  door.os.console.Message(std::string(text) + "\n");
+void LocalConsoleLine(Terminal& term, std::string_view text) {
+  for (char c : text) term.screen.Put(static_cast<uint8_t>(c));
+  term.screen.Put('\r');
+  term.screen.Put('\n');
+  term.os.console.Message(std::string(text) + "\n");
 }
 
 }  // namespace brim

@@ -6,9 +6,9 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 // The text and a line end on the local screen, as plain text.
-void LocalConsoleLine(Door& door, std::string_view text);
+void LocalConsoleLine(Terminal& term, std::string_view text);
 
 }  // namespace brim

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 
 namespace brim {
 namespace {
@@ -127,9 +127,9 @@ void LocalTerminal(platform::Screen& screen, LocalTerminalState& state, uint8_t 
   }
 }
 
-void LocalTerminal(Door& door, uint8_t b) {
-  if (b == 7 && door.rt.terminal.mode == Mode::Normal) door.os.console.Bell();
-  LocalTerminal(door.screen, door.rt.terminal, b);
+void LocalTerminal(Terminal& term, uint8_t b) {
+  if (b == 7 && term.rt.terminal.mode == Mode::Normal) term.os.console.Bell();
+  LocalTerminal(term.screen, term.rt.terminal, b);
 }
 
 }  // namespace brim

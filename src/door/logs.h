@@ -9,21 +9,21 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 // Appends "% " + text to the node's activity log, creating it with its
 // header first. Never fails visibly (but see AppendTextShared).
-void LogLine(Door& door, std::string_view text);
+void LogLine(Terminal& term, std::string_view text);
 
 // Appends an entry to ERROR.LOG in the door's start directory (the current
 // directory before the start directory is known); a fatal entry ends
 // the program with `level` after showing the message on the local screen.
-void ErrorLog(Door& door, std::string_view message, uint16_t level, bool fatal);
+void ErrorLog(Terminal& term, std::string_view message, uint16_t level, bool fatal);
 
 // Opens a text file for appending, retrying every millisecond; after 5000
 // failed attempts "Error accessing file!" on the local screen and exit code 0.
-platform::FileHandle AppendTextShared(Door& door, std::string_view name);
+platform::FileHandle AppendTextShared(Terminal& term, std::string_view name);
 // The same for reading an existing text file.
-platform::FileHandle OpenTextShared(Door& door, std::string_view name);
+platform::FileHandle OpenTextShared(Terminal& term, std::string_view name);
 
 }  // namespace brim

@@ -30,6 +30,7 @@ struct DoorRuntime {
   TimeOfDay lastActivity;
   int16_t lastShownMinutes = 0;
   bool hungUp = false, inChat = false, chatEnd = false;
+  bool helpLineShown = false;  // the sysop's help line stands where the status line was
   uint16_t errorLevel = 0;
 };
 

@@ -5,7 +5,7 @@
 
 #include "door/caller_io.h"
 #include "msgbase/file_access.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 
 namespace brim {
 namespace {
@@ -17,7 +17,7 @@ constexpr int kLinesPerPage = 22;
 // that changes the colour or waits, so both screens keep the file's order.
 class Output {
  public:
-  explicit Output(Door& door) : door_(door) {}
+  explicit Output(Terminal& term) : term_(term) {}
   ~Output() { Drain(); }
   void Add(uint8_t b) {
     if (b != 0) run_ += static_cast<char>(b);
@@ -25,38 +25,38 @@ class Output {
   }
   void Drain() {
     if (run_.empty()) return;
-    WriteRaw(door_, run_);
+    WriteRaw(term_, run_);
     run_.clear();
   }
 
  private:
-  Door& door_;
+  Terminal& term_;
   std::string run_;
 };
 
 // The more prompt; false when the caller stops the display.
-bool MorePrompt(Door& door) {
-  const uint8_t foreground = CurrentForeground(door), background = CurrentBackground(door);
-  Print(door, door.runtime.morePrompt);
-  SetColour(door, foreground, background);
-  uint8_t k = GetKey(door);
+bool MorePrompt(Terminal& term) {
+  const uint8_t foreground = CurrentForeground(term), background = CurrentBackground(term);
+  Print(term, term.runtime.morePrompt);
+  SetColour(term, foreground, background);
+  uint8_t k = GetKey(term);
   if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
   if (k == 27 || k == 'N') return false;
-  GotoColumn(door, 1);
-  ClearToEol(door);
+  GotoColumn(term, 1);
+  ClearToEol(term);
   return true;
 }
 
 }  // namespace
 
-void ShowAnsiFile(Door& door, std::string_view fileName, bool pause) {
+void ShowAnsiFile(Terminal& term, std::string_view fileName, bool pause) {
   std::string name(fileName);
   if (name.find('.') == std::string::npos) name += ".ANS";
-  if (!FileExists(door.store, name)) {
-    PrintLine(door, "|03U|11nable to find |15\"" + name + "\"|11!  |03P|11lease inform SysOp.");
+  if (!FileExists(term.files, name)) {
+    PrintLine(term, "|03U|11nable to find |15\"" + name + "\"|11!  |03P|11lease inform SysOp.");
     return;
   }
-  platform::FileSystem& fs = door.os.fs;
+  platform::FileSystem& fs = term.os.fs;
   platform::FileHandle file;
   if (fs.Open(name, platform::kModeRead, file) != platform::fserr::kOk) return;
 
@@ -64,7 +64,7 @@ void ShowAnsiFile(Door& door, std::string_view fileName, bool pause) {
   std::array<uint8_t, 3> w{0, 0, 0};
   int line = 1, skip = 0;
   std::array<uint8_t, kBlockSize> block;
-  Output out(door);
+  Output out(term);
   for (;;) {
     size_t got = 0;
     if (fs.Read(file, block.data(), block.size(), got) != platform::fserr::kOk) {
@@ -76,14 +76,14 @@ void ShowAnsiFile(Door& door, std::string_view fileName, bool pause) {
       w = {w[1], w[2], block[i]};
       if (w[0] == '|') {
         out.Drain();
-        if (ApplyPipeCode(door, std::string_view(reinterpret_cast<const char*>(w.data()), 3)))
+        if (ApplyPipeCode(term, std::string_view(reinterpret_cast<const char*>(w.data()), 3)))
           skip = 1;
       }
       if (line == kLinesPerPage + 1 && pause) {
         out.Drain();
-        if (!MorePrompt(door)) {
+        if (!MorePrompt(term)) {
           fs.Close(file);
-          NewLine(door);
+          NewLine(term);
           return;
         }
         line = 1;

@@ -7,11 +7,11 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 // A name without "." gets ".ANS". A missing file gives the caller a message
 // and returns; an unreadable one is skipped or cut short silently. With
 // `pause`, the more prompt comes every 22 lines and ESC or N stops the show.
-void ShowAnsiFile(Door& door, std::string_view name, bool pause);
+void ShowAnsiFile(Terminal& term, std::string_view name, bool pause);
 
 }  // namespace brim

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/port.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 
 namespace brim {
 namespace {
@@ -12,37 +12,37 @@ constexpr uint32_t kDiscardStepMs = 10;
 constexpr int kDiscardPerStep = 4096;
 }
 
-bool PortInit(Door& door) {
-  if (door.port) return true;
-  auto port = door.os.openPort(door.caller.portHandle);
-  if (port && door.caller.telnet) port = platform::MakeTelnetPort(std::move(port));
-  if (port && door.config.Utf8Output) port = platform::MakeUtf8Port(std::move(port));
-  door.port = std::move(port);
-  return door.port != nullptr;
+bool PortInit(Terminal& term, bool utf8) {
+  if (term.port) return true;
+  auto port = term.os.openPort(term.caller.portHandle);
+  if (port && term.caller.telnet) port = platform::MakeTelnetPort(std::move(port));
+  if (port && utf8) port = platform::MakeUtf8Port(std::move(port));
+  term.port = std::move(port);
+  return term.port != nullptr;
 }
 
-void PortSetLine(Door&, uint16_t, uint8_t, char, uint8_t) {}
+void PortSetLine(Terminal&, uint16_t, uint8_t, char, uint8_t) {}
 
-void PortStart(Door&) {}
+void PortStart(Terminal&) {}
 
-void PortSendChar(Door& door, uint8_t b) {
-  if (!door.port) return;
+void PortSendChar(Terminal& term, uint8_t b) {
+  if (!term.port) return;
   for (int attempt = 1; attempt <= kSendAttempts; ++attempt) {
-    if (door.port->WriteByte(b)) return;
-    if (!PortCarrier(door)) return;
+    if (term.port->WriteByte(b)) return;
+    if (!PortCarrier(term)) return;
   }
 }
 
-void PortFlush(Door& door) {
-  if (door.port) door.port->Flush();
+void PortFlush(Terminal& term) {
+  if (term.port) term.port->Flush();
 }
 
-bool PortCharReady(Door& door) { return door.port && door.port->ByteWaiting(); }
+bool PortCharReady(Terminal& term) { return term.port && term.port->ByteWaiting(); }
 
-uint8_t PortReadChar(Door& door) {
-  if (!PortCharReady(door)) return 0;
+uint8_t PortReadChar(Terminal& term) {
+  if (!PortCharReady(term)) return 0;
   uint8_t b = 0;
-  return door.port->ReadByte(b) ? b : 0;
+  return term.port->ReadByte(b) ? b : 0;
 }
 
 void PortDiscardInput(platform::Port& port, platform::Clock& clock, uint32_t ms) {
@@ -55,8 +55,8 @@ void PortDiscardInput(platform::Port& port, platform::Clock& clock, uint32_t ms)
   }
 }
 
-bool PortCarrier(Door& door) { return door.port && door.port->Carrier(); }
+bool PortCarrier(Terminal& term) { return term.port && term.port->Carrier(); }
 
-bool PortDropDtr(Door& door) { return door.port && door.port->DropDtr(); }
+bool PortDropDtr(Terminal& term) { return term.port && term.port->DropDtr(); }
 
 }  // namespace brim

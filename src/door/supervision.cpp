@@ -5,7 +5,7 @@
 #include "door/caller_io.h"
 #include "door/serial_port.h"
 #include "platform/program_exit.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 
 namespace brim {
 namespace {
@@ -14,8 +14,8 @@ constexpr int kStatusRow = 25;
 constexpr int kLastCallerRow = 23;
 
 // A local session started with /Z has a real name but no BBS name.
-const std::string& StatusName(const Door& door) {
-  return door.caller.userName.empty() ? door.caller.realName : door.caller.userName;
+const std::string& StatusName(const Terminal& term) {
+  return term.caller.userName.empty() ? term.caller.realName : term.caller.userName;
 }
 const char kVerticalLine = '\xB3';
 
@@ -51,9 +51,9 @@ std::string Pad(std::string text, size_t width) {
   return text;
 }
 
-[[noreturn]] void EndWithMessage(Door& door, const std::string& message) {
-  PrintLine(door, message);
-  Beep(door);
+[[noreturn]] void EndWithMessage(Terminal& term, const std::string& message) {
+  PrintLine(term, message);
+  Beep(term);
   EndProgram(0);
 }
 
@@ -72,46 +72,46 @@ Elapsed ElapsedTime(const TimeOfDay& now, const TimeOfDay& then) {
   return e;
 }
 
-TimeOfDay TimeOfDayNow(Door& door) {
-  const platform::ClockReading r = door.os.clock.Now();
+TimeOfDay TimeOfDayNow(Terminal& term) {
+  const platform::ClockReading r = term.os.clock.Now();
   return TimeOfDay{r.hour, r.minute, r.second};
 }
 
-int16_t MinutesLeft(Door& door) {
-  const Elapsed e = ElapsedTime(TimeOfDayNow(door), door.rt.startTime);
-  return static_cast<int16_t>(door.caller.timeLimit - (e.hours * 60 + e.minutes));
+int16_t MinutesLeft(Terminal& term) {
+  const Elapsed e = ElapsedTime(TimeOfDayNow(term), term.rt.startTime);
+  return static_cast<int16_t>(term.caller.timeLimit - (e.hours * 60 + e.minutes));
 }
 
-void CheckSession(Door& door) {
-  const int16_t left = MinutesLeft(door);
-  if (left <= 0) EndWithMessage(door, door.runtime.timeUpMessage);
-  const Elapsed idle = ElapsedTime(TimeOfDayNow(door), door.rt.lastActivity);
-  if (idle.hours * 60 + idle.minutes >= door.runtime.inactivityMinutes)
-    EndWithMessage(door, door.runtime.inactivityMessage);
-  if (left == door.rt.lastShownMinutes) return;
-  const RuntimeSettings& rs = door.runtime;
-  if (rs.statusLineEnabled && !rs.helpLineShown) {
-    platform::Screen& s = door.screen;
+void CheckSession(Terminal& term) {
+  const int16_t left = MinutesLeft(term);
+  if (left <= 0) EndWithMessage(term, term.runtime.timeUpMessage);
+  const Elapsed idle = ElapsedTime(TimeOfDayNow(term), term.rt.lastActivity);
+  if (idle.hours * 60 + idle.minutes >= term.runtime.inactivityMinutes)
+    EndWithMessage(term, term.runtime.inactivityMessage);
+  if (left == term.rt.lastShownMinutes) return;
+  const RuntimeSettings& rs = term.runtime;
+  if (rs.statusLineEnabled && !term.rt.helpLineShown) {
+    platform::Screen& s = term.screen;
     const LocalState saved = SaveLocal(s);
     FullScreenWindow(s);
     Colour(s, rs.statusHighlightColour, rs.statusBackground);
-    WriteAt(door, 60, kStatusRow, Pad(std::to_string(left), 4));
-    WriteAt(door, 9, kStatusRow, StatusName(door));
+    WriteAt(term, 60, kStatusRow, Pad(std::to_string(left), 4));
+    WriteAt(term, 9, kStatusRow, StatusName(term));
     CallerWindow(s);
     RestoreLocal(s, saved);
   }
-  door.rt.lastShownMinutes = left;
+  term.rt.lastShownMinutes = left;
 }
 
-void ShowStatusLine(Door& door) {
-  const RuntimeSettings& rs = door.runtime;
-  platform::Screen& s = door.screen;
+void ShowStatusLine(Terminal& term) {
+  const RuntimeSettings& rs = term.runtime;
+  platform::Screen& s = term.screen;
   const LocalState saved = SaveLocal(s);
   FullScreenWindow(s);
   const uint8_t bg = rs.statusBackground;
   const auto put = [&](int column, uint8_t colour, const std::string& text) {
     Colour(s, colour, bg);
-    WriteAt(door, column, kStatusRow, text);
+    WriteAt(term, column, kStatusRow, text);
   };
   put(1, rs.statusTextColour, std::string(79, ' '));
   const int lead = 38 - static_cast<int>(rs.doorName.size() / 2);
@@ -129,95 +129,95 @@ void ShowStatusLine(Door& door) {
   put(73, rs.statusFrameColour, "/");
   put(75, rs.statusHighlightColour, "H");
   put(76, rs.statusTextColour, "elp ");
-  put(9, rs.statusHighlightColour, StatusName(door));
-  put(60, rs.statusHighlightColour, std::to_string(MinutesLeft(door)));
+  put(9, rs.statusHighlightColour, StatusName(term));
+  put(60, rs.statusHighlightColour, std::to_string(MinutesLeft(term)));
   CallerWindow(s);
   RestoreLocal(s, saved);
 }
 
-void ShowHelpLine(Door& door) {
-  RuntimeSettings& rs = door.runtime;
+void ShowHelpLine(Terminal& term) {
+  const RuntimeSettings& rs = term.runtime;
   if (!rs.statusLineEnabled) return;
-  platform::Screen& s = door.screen;
+  platform::Screen& s = term.screen;
   const LocalState saved = SaveLocal(s);
   FullScreenWindow(s);
-  rs.helpLineShown = true;
+  term.rt.helpLineShown = true;
   Colour(s, rs.statusTextColour, rs.statusBackground);
   const std::string bar = std::string("  Alt-C / Chat  ") + kVerticalLine + "  Alt-H / Hangup  " +
                           kVerticalLine + "  Alt-K / Kick  " + kVerticalLine + "  Alt-Z / return ";
-  WriteAt(door, 1, kStatusRow, Pad(bar, 79));
+  WriteAt(term, 1, kStatusRow, Pad(bar, 79));
   CallerWindow(s);
   RestoreLocal(s, saved);
 }
 
-bool SysopKey(Door& door, uint8_t scanCode) {
+bool SysopKey(Terminal& term, uint8_t scanCode) {
   switch (scanCode) {
     case platform::scan::kAltH:
-      HangUp(door);
+      HangUp(term);
     case platform::scan::kAltK:
-      PrintLine(door, door.runtime.kickMessage);
+      PrintLine(term, term.runtime.kickMessage);
       EndProgram(69);
     case platform::scan::kAltZ:
-      if (door.runtime.helpLineShown) {
-        ShowStatusLine(door);
-        door.runtime.helpLineShown = false;
+      if (term.rt.helpLineShown) {
+        ShowStatusLine(term);
+        term.rt.helpLineShown = false;
       } else {
-        ShowHelpLine(door);
+        ShowHelpLine(term);
       }
       return true;
     case platform::scan::kAltC:
-      if (!door.rt.inChat)
-        Chat(door);
+      if (!term.rt.inChat)
+        Chat(term);
       else
-        door.rt.chatEnd = true;
+        term.rt.chatEnd = true;
       return true;
     default:
       return false;
   }
 }
 
-void Chat(Door& door) {
-  door.rt.chatEnd = false;
-  door.rt.inChat = true;
-  NewLine(door);
-  PrintLine(door, "|B0|08[|03c|11hat |03m|11ode |03i|11nitiated|08]");
-  NewLine(door);
-  const RuntimeSettings& rs = door.runtime;
+void Chat(Terminal& term) {
+  term.rt.chatEnd = false;
+  term.rt.inChat = true;
+  NewLine(term);
+  PrintLine(term, "|B0|08[|03c|11hat |03m|11ode |03i|11nitiated|08]");
+  NewLine(term);
+  const RuntimeSettings& rs = term.runtime;
   do {
-    const uint8_t k = GetKey(door);
-    if (door.rt.lastKeyLocal)
-      SetColour(door, rs.sysopChatForeground, rs.sysopChatBackground);
+    const uint8_t k = GetKey(term);
+    if (term.rt.lastKeyLocal)
+      SetColour(term, rs.sysopChatForeground, rs.sysopChatBackground);
     else
-      SetColour(door, rs.userChatForeground, rs.userChatBackground);
+      SetColour(term, rs.userChatForeground, rs.userChatBackground);
     // The Alt-C that ends the chat comes back as 0: nothing to show.
-    if (k != 0) WriteRaw(door, std::string(1, static_cast<char>(k)));
-    if (k == 13) WriteRaw(door, "\n");
-    if (k == 8) WriteRaw(door, " \b");
-  } while (!door.rt.chatEnd);
-  if (door.screen.WhereX() != 1) NewLine(door);
-  PrintLine(door, "|08[|03c|11hat |03m|11ode |03t|11erminated|08]");
-  NewLine(door);
-  door.rt.inChat = false;
+    if (k != 0) WriteRaw(term, std::string(1, static_cast<char>(k)));
+    if (k == 13) WriteRaw(term, "\n");
+    if (k == 8) WriteRaw(term, " \b");
+  } while (!term.rt.chatEnd);
+  if (term.screen.WhereX() != 1) NewLine(term);
+  PrintLine(term, "|08[|03c|11hat |03m|11ode |03t|11erminated|08]");
+  NewLine(term);
+  term.rt.inChat = false;
 }
 
-void HangUp(Door& door) {
-  door.rt.hungUp = true;
-  if (door.caller.localMode) EndProgram(0);
-  PortDropDtr(door);
-  Idle(door, 2000);
-  if (PortCarrier(door)) {
-    SendRemote(door, "+++");
-    Idle(door, 1000);
-    SendRemote(door, "ATH0\r");
-    Idle(door, 1000);
+void HangUp(Terminal& term) {
+  term.rt.hungUp = true;
+  if (term.caller.localMode) EndProgram(0);
+  PortDropDtr(term);
+  Idle(term, 2000);
+  if (PortCarrier(term)) {
+    SendRemote(term, "+++");
+    Idle(term, 1000);
+    SendRemote(term, "ATH0\r");
+    Idle(term, 1000);
   }
-  PortDropDtr(door);
+  PortDropDtr(term);
   EndProgram(0);
 }
 
-void CarrierDropped(Door& door) {
-  LocalMessage(door, "|03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
-  Idle(door, 10);
+void CarrierDropped(Terminal& term) {
+  LocalMessage(term, "|03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
+  Idle(term, 10);
   EndProgram(10);
 }
 

@@ -12,7 +12,7 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 struct Elapsed {
   int32_t hours = 0, minutes = 0, seconds = 0;
@@ -22,25 +22,25 @@ struct Elapsed {
 // went back within the hour gives 0 minutes.
 Elapsed ElapsedTime(const TimeOfDay& now, const TimeOfDay& then);
 // The time of day of the door's clock.
-TimeOfDay TimeOfDayNow(Door& door);
+TimeOfDay TimeOfDayNow(Terminal& term);
 // timeLimit minus the whole minutes since the door started.
-int16_t MinutesLeft(Door& door);
+int16_t MinutesLeft(Terminal& term);
 
 // Time limit and inactivity (may end the program), then the status line's
 // minutes when they changed.
-void CheckSession(Door& door);
+void CheckSession(Terminal& term);
 // Draws row 25 (local screen only) and sets the window to rows 1-23.
-void ShowStatusLine(Door& door);
-void ShowHelpLine(Door& door);
+void ShowStatusLine(Terminal& term);
+void ShowHelpLine(Terminal& term);
 
 // An extended key from the local keyboard; true when the sysop key used it
 // (Alt-Z, Alt-C). Alt-H and Alt-K end the program.
-bool SysopKey(Door& door, uint8_t scanCode);
+bool SysopKey(Terminal& term, uint8_t scanCode);
 // Chat between sysop and caller until the sysop presses Alt-C again.
-void Chat(Door& door);
+void Chat(Terminal& term);
 // Hangs up the line and ends the program with exit code 0.
-[[noreturn]] void HangUp(Door& door);
+[[noreturn]] void HangUp(Terminal& term);
 // The carrier message on the local screen; exit code 10.
-[[noreturn]] void CarrierDropped(Door& door);
+[[noreturn]] void CarrierDropped(Terminal& term);
 
 }  // namespace brim

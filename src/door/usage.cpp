@@ -1,6 +1,6 @@
 #include "door/usage.h"
 
-#include "session/build_info.h"
+#include "util/build_info.h"
 
 namespace brim {
 

@@ -44,7 +44,7 @@ bool AddressedToCaller(const Door& door, std::string_view toName) {
 }
 
 bool MayReceivePrivate(const Door& door, std::string_view toName, std::string_view fromName) {
-  return AddressedToCaller(door, toName) || AddressedToCaller(door, fromName) || IsSysop(door);
+  return AddressedToCaller(door, toName) || AddressedToCaller(door, fromName) || IsSysop(door.caller, door.config.SysSec);
 }
 
 TakeRule::TakeRule(const Door& door, int area)

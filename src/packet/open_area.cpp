@@ -7,7 +7,7 @@
 #include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

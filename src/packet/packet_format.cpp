@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/program_exit.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 
 namespace brim {
 namespace {
@@ -12,11 +12,11 @@ constexpr size_t kTextBufferSize = 20001;
 
 }  // namespace
 
-void ReserveMessageText(Door& door, std::string& text) {
+void ReserveMessageText(DebugTrace& trace, std::string& text) {
   try {
     text.reserve(kTextBufferSize);
   } catch (const std::bad_alloc&) {
-    DebugLine(door, "no mem for sarray");
+    DebugLine(trace, "no mem for sarray");
     EndProgram(0);
   }
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/debug_trace.h"
 #include "packet/new_mail_walk.h"
 #include "packet/reply_import.h"
 
@@ -53,6 +54,6 @@ class PacketFormat {
 
 // Room for one message's text while a packet is built; when there is none
 // the door ends (exit code 0), as a download cannot go on without it.
-void ReserveMessageText(Door& door, std::string& text);
+void ReserveMessageText(DebugTrace& trace, std::string& text);
 
 }  // namespace brim

@@ -6,7 +6,7 @@
 #include "msgbase/file_access.h"
 #include "packet/duplicate_replies.h"
 #include "platform/file_links.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/date_format.h"
 #include "util/dates.h"

@@ -5,7 +5,7 @@
 #include "packet/reply_import.h"
 #include "platform/file_links.h"
 #include "platform/work_tree.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"

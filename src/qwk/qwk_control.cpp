@@ -12,7 +12,7 @@
 #include "packet/open_area.h"
 #include "qwk/qwk_writer.h"
 #include "qwk/qwke.h"
-#include "session/build_info.h"
+#include "util/build_info.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"

@@ -2,7 +2,7 @@
 
 #include "qwk/qwk_reply.h"
 #include "qwk/qwk_writer.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

@@ -16,7 +16,7 @@
 #include "packet/reply_unpack.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "transfer/archivers.h"
 #include "transfer/protocol.h"

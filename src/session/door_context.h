@@ -1,23 +1,23 @@
-// Door: the one context of a door run. Every process-wide record lives here
-// and every operation of the door receives it by reference; nothing is kept
-// in globals. Operating-system access goes through `os`.
+// Door: the composition root of a door run, built by main and the session
+// loop. It owns every record of the run and composes the layers' own
+// contexts from them: the stores' environment (`store`) and the door
+// runtime's terminal (`term`). The layers below the session take those
+// narrow contexts; a Door passed where one is asked for hands over its own.
+// Nothing is kept in globals; operating-system access goes through `os`.
 #pragma once
-
-#include <memory>
 
 #include "bbs/access.h"
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
 #include "door/caller_info.h"
-#include "door/runtime_state.h"
+#include "door/debug_trace.h"
+#include "door/door_config.h"
+#include "door/terminal.h"
 #include "msgbase/store_env.h"
 #include "packet/open_area_state.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "session/debug_trace.h"
 #include "session/door_diagnostics.h"
-#include "session/door_config.h"
 #include "session/session_state.h"
 #include "session/user_settings.h"
 #include "transfer/transfer_state.h"
@@ -26,27 +26,32 @@ namespace brim {
 
 struct Door {
   explicit Door(platform::Platform& platform)
-      : os(platform), store{platform.fs, platform.clock, diagnostics} {}
+      : os(platform),
+        store{platform.fs, platform.clock, diagnostics},
+        term{platform, store, debug, caller, runtime,
+             LogPlaces{config.LogPath, config.LogFile, session.startDir}} {}
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
-  platform::Platform& os;
-  platform::Screen screen;              // the sysop's local screen
-  std::unique_ptr<platform::Port> port;  // the caller's connection; none in local mode
+  // The narrow contexts, for the layers that ask for them.
+  operator Terminal&() { return term; }
+  operator StoreEnv&() { return store; }
+  operator DebugTrace&() { return debug; }
 
+  platform::Platform& os;
   DoorConfig config;
   DebugTrace debug;
   DoorDiagnostics diagnostics{*this};
   StoreEnv store;  // the file layer's and the message stores' own environment
   CallerInfo caller;
   RuntimeSettings runtime;
-  DoorRuntime rt;
+  SessionState session;
+  Terminal term;  // the caller's line and the sysop's screen
   SystemParams params;
   AreaTable areas;
   AccessClasses classes;
   LastUserRecord lastUser;
   UserSettings user;
-  SessionState session;
   DownloadState download;
   OpenAreaState open;
   TransferState transfer;

@@ -2,7 +2,7 @@
 
 #include "door/local_console.h"
 #include "door/logs.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 
 namespace brim {

@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "session/session_flow.h"
 
 #include <string>
@@ -13,10 +14,10 @@
 #include "door/supervision.h"
 #include "packet/open_area.h"
 #include "packet/packet_name.h"
-#include "session/build_info.h"
+#include "util/build_info.h"
 #include "session/config_menu.h"
-#include "session/debug_trace.h"
-#include "session/door_config.h"
+#include "door/debug_trace.h"
+#include "session/read_configuration.h"
 #include "session/door_context.h"
 #include "session/download_command.h"
 #include "session/packet_formats.h"
@@ -79,7 +80,7 @@ void StartUp(Door& door) {
                       BuildTools() + " on " + BuildDate());
   DebugLine(door, "--------");
   DebugLine(door, "initdoor");
-  initdoor(door);
+  initdoor(door, door.caller, door.config);
   door.store.node = door.caller.node;
   DebugLine(door, "getprmstrings");
   getprmstrings(door);

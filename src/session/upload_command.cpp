@@ -6,7 +6,7 @@
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "packet/packet_name.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "session/packet_formats.h"
 #include "session/work_directory.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "msgbase/file_access.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/bytes.h"
 #include "util/dates.h"

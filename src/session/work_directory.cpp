@@ -3,7 +3,7 @@
 #include "door/logs.h"
 #include "platform/program_exit.h"
 #include "platform/work_tree.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

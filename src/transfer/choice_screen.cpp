@@ -22,42 +22,42 @@ bool CurrentOffered(const std::vector<ChoiceEntry>& entries, int32_t current) {
 }
 
 // The row below the entries for what the caller needs to read.
-void Note(Door& door, int column, int row, std::string_view text) {
-  GotoXY(door, column, row);
-  ClearToEol(door);
-  Print(door, text);
+void Note(Terminal& term, int column, int row, std::string_view text) {
+  GotoXY(term, column, row);
+  ClearToEol(term);
+  Print(term, text);
 }
 
 }  // namespace
 
-std::optional<int32_t> RunChoiceScreen(Door& door, int column, int firstRow,
+std::optional<int32_t> RunChoiceScreen(Terminal& term, int column, int firstRow,
                                        const std::vector<ChoiceEntry>& entries, int32_t current) {
   int row = firstRow;
   for (const ChoiceEntry& e : entries) {
     if (!e.available) continue;
-    GotoXY(door, column, row++);
-    Print(door, e.label);
-    if (e.value == current) Print(door, kCurrentMark);
-    NewLine(door);
+    GotoXY(term, column, row++);
+    Print(term, e.label);
+    if (e.value == current) Print(term, kCurrentMark);
+    NewLine(term);
   }
   const int noteRow = row + 2;
   const bool keepable = CurrentOffered(entries, current);
   if (row == firstRow) {
-    Note(door, column, noteRow - 1, "None is set up on this BBS; please tell the sysop.");
-    GotoXY(door, column, noteRow);
-    Pause(door);
+    Note(term, column, noteRow - 1, "None is set up on this BBS; please tell the sysop.");
+    GotoXY(term, column, noteRow);
+    Pause(term);
     return std::nullopt;
   }
-  if (keepable) Note(door, column, row + 1, "Enter, ESC or Q keeps the current choice.");
-  GotoXY(door, column + 10, row - 1);
+  if (keepable) Note(term, column, row + 1, "Enter, ESC or Q keeps the current choice.");
+  GotoXY(term, column + 10, row - 1);
   for (;;) {
-    const uint8_t k = GetKey(door);
+    const uint8_t k = GetKey(term);
     const char key = util::UpperChar(static_cast<char>(k));
     if (keepable && (k == kEnter || k == kEscape || key == 'Q')) return std::nullopt;
     const ChoiceEntry* e = Find(entries, key);
     if (!e) continue;
     if (e->available) return e->value;
-    Note(door, column, noteRow, e->name + " is not available on this BBS.");
+    Note(term, column, noteRow, e->name + " is not available on this BBS.");
   }
 }
 

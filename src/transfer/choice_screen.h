@@ -11,7 +11,7 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 struct ChoiceEntry {
   char key;           // upper case
@@ -25,7 +25,7 @@ struct ChoiceEntry {
 // Gives the value picked, or nothing when the caller kept `current` (only
 // possible while `current` is one of the available entries). With no
 // entry available it says so, waits for a key and gives nothing.
-std::optional<int32_t> RunChoiceScreen(Door& door, int column, int firstRow,
+std::optional<int32_t> RunChoiceScreen(Terminal& term, int column, int firstRow,
                                        const std::vector<ChoiceEntry>& entries, int32_t current);
 
 }  // namespace brim

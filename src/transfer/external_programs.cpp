@@ -14,7 +14,7 @@ constexpr uint32_t kTransferTailMs = 1000;
 // Where a program's messages go: the debug trace when it is on; -1 is
 // /dev/null. Never the caller's connection.
 int MessageFd(const Door& door) {
-  return door.config.Debug && door.debug.file.IsOpen() ? door.debug.file.fd() : -1;
+  return door.debug.Descriptor();
 }
 
 platform::ProgramResult Run(Door& door, platform::ProgramRun run) {
@@ -24,7 +24,7 @@ platform::ProgramResult Run(Door& door, platform::ProgramRun run) {
   FlushOutput(door);
   door.os.console.Suspend();
   platform::ProgramResult result = door.os.processes.Run(run);
-  door.os.console.Resume(door.screen);
+  door.os.console.Resume(door.term.screen);
   return result;
 }
 
@@ -45,9 +45,9 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
   platform::ProgramRun run;
   run.program = program;
   run.arguments = std::string(arguments);
-  const int port = door.port ? door.port->fd() : -1;
+  const int port = door.term.port ? door.term.port->fd() : -1;
   // The driver speaks no telnet: on a telnet connection the door relays.
-  if (door.port && door.port->telnet()) {
+  if (door.term.port && door.term.port->telnet()) {
     run.telnetFd = port;
   } else {
     run.stdinFd = port;
@@ -57,7 +57,7 @@ platform::ProgramResult RunTransferDriver(Door& door, const std::string& program
   // The caller's program goes on sending for a moment after the driver has
   // ended (the last acknowledgements, cancel bursts); read as keys, those
   // bytes would redraw menus and start commands.
-  if (door.port) PortDiscardInput(*door.port, door.os.clock, kTransferTailMs);
+  if (door.term.port) PortDiscardInput(*door.term.port, door.os.clock, kTransferTailMs);
   return result;
 }
 

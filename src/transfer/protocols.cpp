@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "session/door_config.h"
+#include "door/door_config.h"
 
 namespace brim {
 namespace {

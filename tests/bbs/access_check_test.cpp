@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "bbs/access_check.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "msgbase/squish_base.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "support/sample_door.h"
 
 namespace brim::test {

@@ -83,7 +83,7 @@ class MenuTest : public ::testing::Test {
   std::vector<int> Slots(size_t count = 4) const {
     return std::vector<int>(t.door.user.areas.begin(), t.door.user.areas.begin() + count);
   }
-  std::string Row(int row) const { return t.door.screen.RowText(row); }
+  std::string Row(int row) const { return t.door.term.screen.RowText(row); }
 
   TestDoor t;
 };

@@ -63,7 +63,7 @@ TEST_F(AreaSelection, PageListsUsableAreasWithTheirMarks) {
   EXPECT_EQ(Row(2), line("   3   A DESCRIPTION LONGER THAN THIRTY-FI   \xFB"));
   EXPECT_EQ(Row(3), line("   4   AREA 4" + std::string(32, ' ') + "\xFB"));
   EXPECT_EQ(Row(4), line(""));
-  EXPECT_EQ(t.door.screen.At(4, 1).attr, 0x0F);
+  EXPECT_EQ(t.door.term.screen.At(4, 1).attr, 0x0F);
 }
 
 TEST_F(AreaSelection, NumbersSelectDeselectAndRefillFreedSlots) {

@@ -52,7 +52,7 @@ TEST(EditField, KeysEditTheTextAndTheField) {
     EXPECT_EQ(text, c.result) << c.start << " / " << c.keys;
     const std::string shown = c.result + std::string(c.max - c.result.size(), ' ');
     EXPECT_EQ(ScreenText(t, 1, 1, c.max + 1), shown + " ") << c.start << " / " << c.keys;
-    EXPECT_EQ(t.door.screen.WhereX(), c.max + 1) << c.start << " / " << c.keys;
+    EXPECT_EQ(t.door.term.screen.WhereX(), c.max + 1) << c.start << " / " << c.keys;
   }
 }
 

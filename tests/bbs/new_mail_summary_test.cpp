@@ -65,7 +65,7 @@ TEST_F(NewMail, CountsMarksAndPullsBackEverySelectedArea) {
   EXPECT_EQ(TrimmedRow(10), "Package Size set to : 6");
   EXPECT_EQ(TrimmedRow(11), "You will receive 5 messages");
   EXPECT_EQ(TrimmedRow(12), "");
-  EXPECT_EQ(t.door.screen.At(1, 9).attr, 0x0B);
+  EXPECT_EQ(t.door.term.screen.At(1, 9).attr, 0x0B);
 }
 
 TEST_F(NewMail, ASmallPackageSaysSo) {
@@ -96,7 +96,7 @@ TEST_F(NewMail, NothingToPackWaitsForAKey) {
     const int row = RowOf("No Messages to pack");
     EXPECT_EQ(row, 8) << c.area;
     EXPECT_EQ(TrimmedRow(row + 1), "Press any key...");
-    EXPECT_EQ(t.door.screen.At(1, row).attr, 0x0C);
+    EXPECT_EQ(t.door.term.screen.At(1, row).attr, 0x0C);
   }
   EXPECT_EQ(LastRead(2), 4);
 }

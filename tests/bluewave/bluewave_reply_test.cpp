@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "bluewave/bluewave_reply.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "door/supervision.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "support/bluewave_reply_file.h"
 #include "support/posted_messages.h"
 #include "support/reply_bbs.h"

@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "bluewave/bluewave_writer.h"
 
 #include <fcntl.h>
@@ -11,7 +12,7 @@
 #include "msgbase/fido_base.h"
 #include "msgbase/squish_base.h"
 #include "packet/open_area.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"
 

@@ -41,16 +41,16 @@ TEST_F(CallerIo, PrintTurnsPipeCodesIntoAnsi) {
     SocketPair& line = fresh.ConnectCaller();
     Print(fresh.door, c.text);
     EXPECT_EQ(line.Receive(), c.sent) << c.text;
-    EXPECT_EQ(fresh.door.screen.RowText(1).substr(0, c.shown.size() + 1), c.shown + " ")
+    EXPECT_EQ(fresh.door.term.screen.RowText(1).substr(0, c.shown.size() + 1), c.shown + " ")
         << c.text;
   }
 }
 
 TEST_F(CallerIo, PrintColoursTheLocalScreen) {
   Print(door, "|03Hello |11World|B1!");
-  EXPECT_EQ(door.screen.At(1, 1).attr, 0x03);
-  EXPECT_EQ(door.screen.At(7, 1).attr, 0x0B);
-  EXPECT_EQ(door.screen.At(12, 1).attr, 0x1B);
+  EXPECT_EQ(door.term.screen.At(1, 1).attr, 0x03);
+  EXPECT_EQ(door.term.screen.At(7, 1).attr, 0x0B);
+  EXPECT_EQ(door.term.screen.At(12, 1).attr, 0x1B);
 }
 
 TEST_F(CallerIo, ColourChanges) {
@@ -70,27 +70,27 @@ TEST_F(CallerIo, ColourChanges) {
       {0x17, false, 1, "", 0x17},
   };
   for (const auto& c : cases) {
-    door.screen.SetAttribute(c.start);
+    door.term.screen.SetAttribute(c.start);
     if (c.foreground)
       SetForeground(door, c.colour);
     else
       SetBackground(door, c.colour);
     EXPECT_EQ(caller.Receive(), c.sent) << int(c.start) << " " << int(c.colour);
-    EXPECT_EQ(door.screen.Attribute(), c.attribute) << int(c.start) << " " << int(c.colour);
+    EXPECT_EQ(door.term.screen.Attribute(), c.attribute) << int(c.start) << " " << int(c.colour);
   }
 }
 
 TEST_F(CallerIo, CursorSequences) {
   GotoXY(door, 10, 5);
   EXPECT_EQ(caller.Receive(), "\x1b[5;10H");
-  EXPECT_EQ(door.screen.WhereX(), 10);
-  EXPECT_EQ(door.screen.WhereY(), 5);
+  EXPECT_EQ(door.term.screen.WhereX(), 10);
+  EXPECT_EQ(door.term.screen.WhereY(), 5);
   CursorLeft(door, 0);
   CursorLeft(door, 1);
   CursorLeft(door, 5);
   CursorRight(door, 12);
   EXPECT_EQ(caller.Receive(), "\x1b[D\x1b[5D\x1b[12C");
-  EXPECT_EQ(door.screen.WhereX(), 16);
+  EXPECT_EQ(door.term.screen.WhereX(), 16);
   GotoColumn(door, 3);
   GotoColumn(door, 3);
   GotoColumn(door, 9);
@@ -113,9 +113,9 @@ TEST_F(CallerIo, LocalModeSendsNothingAndShowsEverything) {
   ClearToEol(door);
   SetBackground(door, 2);
   EXPECT_EQ(caller.Receive(), "");
-  EXPECT_EQ(door.screen.RowText(1).substr(0, 11), "Local text ");
-  EXPECT_EQ(door.screen.At(1, 1).attr, 0x0E);
-  EXPECT_EQ(door.screen.Attribute(), 0x2E);
+  EXPECT_EQ(door.term.screen.RowText(1).substr(0, 11), "Local text ");
+  EXPECT_EQ(door.term.screen.At(1, 1).attr, 0x0E);
+  EXPECT_EQ(door.term.screen.Attribute(), 0x2E);
 }
 
 TEST_F(CallerIo, LocalOnlyOutput) {
@@ -124,8 +124,8 @@ TEST_F(CallerIo, LocalOnlyOutput) {
   EXPECT_EQ(caller.Receive(), "");
   EXPECT_EQ(ScreenText(t, 5, 2, 5), "|03at");
   EXPECT_EQ(ScreenText(t, 10, 2, 8), "red grey");
-  EXPECT_EQ(door.screen.At(10, 2).attr, 12);
-  EXPECT_EQ(door.screen.At(14, 2).attr, 7);
+  EXPECT_EQ(door.term.screen.At(10, 2).attr, 12);
+  EXPECT_EQ(door.term.screen.At(14, 2).attr, 7);
   EXPECT_EQ(t.console.messages, "red grey\n");
 }
 
@@ -153,10 +153,10 @@ TEST_F(CallerIo, KeysFromTheCaller) {
   for (const auto& c : cases) {
     caller.Send(c.sent);
     EXPECT_EQ(GetKey(door), c.key) << c.sent.substr(1);
-    EXPECT_FALSE(door.rt.lastKeyLocal);
+    EXPECT_FALSE(door.term.rt.lastKeyLocal);
     KeyFlags expected;
     if (c.flag) expected.*(c.flag) = true;
-    const KeyFlags& k = door.rt.keys;
+    const KeyFlags& k = door.term.rt.keys;
     EXPECT_EQ(std::tie(k.keyUp, k.keyDown, k.keyLeft, k.keyRight, k.keyHome, k.keyEnd,
                        k.keyDelete),
               std::tie(expected.keyUp, expected.keyDown, expected.keyLeft, expected.keyRight,
@@ -178,10 +178,10 @@ TEST_F(CallerIo, LoneEscapeAfterAQuarterSecond) {
 TEST_F(CallerIo, LocalKeys) {
   t.console.PushExtended(kF1);
   EXPECT_EQ(GetKey(door), ';');
-  EXPECT_TRUE(door.rt.lastKeyLocal);
+  EXPECT_TRUE(door.term.rt.lastKeyLocal);
   t.console.PushExtended(kUp);
   EXPECT_EQ(GetKey(door), 0);
-  EXPECT_TRUE(door.rt.keys.keyUp);
+  EXPECT_TRUE(door.term.rt.keys.keyUp);
   // The local keyboard wins when both have a key; a local ESC is a key of
   // its own.
   caller.Send("c");
@@ -194,17 +194,17 @@ TEST_F(CallerIo, LocalDeleteInLocalModeIsNoKey) {
   door.caller.localMode = true;
   t.console.PushKeys("\x7f");
   EXPECT_EQ(GetKey(door), 0);
-  EXPECT_FALSE(door.rt.keys.keyDelete);
+  EXPECT_FALSE(door.term.rt.keys.keyDelete);
 }
 
 TEST_F(CallerIo, KeyWaitingNotesActivity) {
   t.clock.AdvanceSeconds(125);
   EXPECT_FALSE(KeyWaiting(door));
-  EXPECT_EQ(door.rt.lastActivity.minute, 0);
+  EXPECT_EQ(door.term.rt.lastActivity.minute, 0);
   caller.Send("k");
   EXPECT_TRUE(KeyWaiting(door));
-  EXPECT_EQ(door.rt.lastActivity.minute, 2);
-  EXPECT_EQ(door.rt.lastActivity.second, 5);
+  EXPECT_EQ(door.term.rt.lastActivity.minute, 2);
+  EXPECT_EQ(door.term.rt.lastActivity.second, 5);
 }
 
 struct InputCase {
@@ -252,9 +252,9 @@ TEST_F(CallerIo, InputLineFieldAndScreens) {
   caller.Send("hi\r");
   EXPECT_EQ(InputLine(door, "", 4, true), "hi");
   EXPECT_EQ(caller.Receive(), "\x1b[47m\x1b[s    \x1b[uhi\x1b[40m\r\n");
-  EXPECT_EQ(door.screen.RowText(1).substr(0, 5), "hi   ");
-  EXPECT_EQ(door.screen.At(4, 1).attr, 0x77);
-  EXPECT_EQ(door.screen.Attribute(), 0x07);
+  EXPECT_EQ(door.term.screen.RowText(1).substr(0, 5), "hi   ");
+  EXPECT_EQ(door.term.screen.At(4, 1).attr, 0x77);
+  EXPECT_EQ(door.term.screen.Attribute(), 0x07);
 }
 
 TEST_F(CallerIo, YesNoBar) {
@@ -277,13 +277,13 @@ TEST_F(CallerIo, YesNoBar) {
 
 TEST_F(CallerIo, YesNoBarShowsTheBarAndRestoresColours) {
   door.caller.localMode = true;
-  door.screen.SetAttribute(0x0B);
+  door.term.screen.SetAttribute(0x0B);
   t.console.PushKeys("\x1b\r");  // ESC does not end the bar
   EXPECT_TRUE(YesNoBar(door, true));
-  EXPECT_EQ(door.screen.RowText(1).substr(0, 10), " Yes  No \xDB");
-  EXPECT_EQ(door.screen.At(2, 1).attr, 0x70);
-  EXPECT_EQ(door.screen.At(7, 1).attr, 0x08);
-  EXPECT_EQ(door.screen.Attribute(), 0x0B);
+  EXPECT_EQ(door.term.screen.RowText(1).substr(0, 10), " Yes  No \xDB");
+  EXPECT_EQ(door.term.screen.At(2, 1).attr, 0x70);
+  EXPECT_EQ(door.term.screen.At(7, 1).attr, 0x08);
+  EXPECT_EQ(door.term.screen.Attribute(), 0x0B);
 }
 
 TEST_F(CallerIo, PressAnyKeyEndsOnAKeyOrALostLine) {
@@ -291,7 +291,7 @@ TEST_F(CallerIo, PressAnyKeyEndsOnAKeyOrALostLine) {
   caller.Send("x");
   PressAnyKey(door);
   EXPECT_EQ(caller.Receive(), "Press any key...\r\n");
-  EXPECT_EQ(door.rt.lastActivity.minute, 20);
+  EXPECT_EQ(door.term.rt.lastActivity.minute, 20);
 
   caller.CloseCaller();
   EXPECT_EQ(ExitCodeOf([&] { PressAnyKey(door); }), 10);
@@ -301,7 +301,7 @@ TEST_F(CallerIo, ConnectionLost) {
   EXPECT_FALSE(ConnectionLost(door));
   door.caller.localMode = true;
   EXPECT_FALSE(ConnectionLost(door));
-  door.rt.hungUp = true;
+  door.term.rt.hungUp = true;
   EXPECT_TRUE(ConnectionLost(door));
   door.caller.localMode = false;
   caller.CloseCaller();

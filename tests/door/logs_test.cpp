@@ -36,14 +36,14 @@ TEST(ActivityLog, MissingDirectoryGivesUpAfter5000Attempts) {
   EXPECT_EQ(ExitCodeOf([&] { LogLine(t.door, "lost"); }), 0);
   EXPECT_EQ(t.console.messages, "Error accessing file!\n");
   EXPECT_EQ(t.clock.ElapsedMs(), 5000);
-  EXPECT_EQ(t.door.screen.RowText(1).substr(0, 22), "Error accessing file! ");
+  EXPECT_EQ(t.door.term.screen.RowText(1).substr(0, 22), "Error accessing file! ");
 }
 
 TEST(ErrorLog, EntriesAndHeader) {
   TestDoor t;
   t.door.caller.node = 3;
   ErrorLog(t.door, "Unable to open area", 255, false);
-  EXPECT_EQ(t.door.rt.errorLevel, 255);
+  EXPECT_EQ(t.door.term.rt.errorLevel, 255);
   EXPECT_EQ(ExitCodeOf([&] { ErrorLog(t.door, "Access file damaged", 254, true); }), 254);
   const std::string header = std::string(79, '\xC4') + "\r\n Error Log\r\n" +
                              std::string(9, '\xC4') + "\xC2" + std::string(69, '\xC4') + "\r\n";
@@ -52,9 +52,9 @@ TEST(ErrorLog, EntriesAndHeader) {
                 "Date: 03-05-00\r\nError Node: 3\r\nAccess file damaged\r\n"
                 "Exiting At ErrorLevel 254\r\n");
   // The fatal message alone on the local screen, in light red; nothing to the caller.
-  EXPECT_EQ(t.door.screen.RowText(1).substr(0, 20), "Access file damaged ");
-  EXPECT_EQ(t.door.screen.At(1, 1).attr, 12);
-  EXPECT_EQ(t.door.screen.Attribute(), 7);
+  EXPECT_EQ(t.door.term.screen.RowText(1).substr(0, 20), "Access file damaged ");
+  EXPECT_EQ(t.door.term.screen.At(1, 1).attr, 12);
+  EXPECT_EQ(t.door.term.screen.Attribute(), 7);
 }
 
 TEST(ErrorLog, ExistingFileGetsNoHeader) {

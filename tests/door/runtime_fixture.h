@@ -12,14 +12,14 @@ namespace brim::test {
 // A call in progress: `minutes` left, the caller active just now.
 inline void StartCall(TestDoor& t, uint16_t minutes = 60) {
   t.door.caller.timeLimit = minutes;
-  t.door.rt.startTime = TimeOfDayNow(t.door);
-  t.door.rt.lastActivity = t.door.rt.startTime;
-  t.door.rt.lastShownMinutes = static_cast<int16_t>(minutes);
+  t.door.term.rt.startTime = TimeOfDayNow(t.door);
+  t.door.term.rt.lastActivity = t.door.term.rt.startTime;
+  t.door.term.rt.lastShownMinutes = static_cast<int16_t>(minutes);
 }
 
 // Characters of an absolute screen row from `column`, `count` of them.
 inline std::string ScreenText(const TestDoor& t, int column, int row, int count) {
-  return t.door.screen.RowText(row).substr(static_cast<size_t>(column - 1),
+  return t.door.term.screen.RowText(row).substr(static_cast<size_t>(column - 1),
                                            static_cast<size_t>(count));
 }
 

@@ -74,9 +74,9 @@ TEST_F(ScreenFiles, PipeCodesAndBytes) {
 
 TEST_F(ScreenFiles, HelloInYellowOnTheLocalScreen) {
   Show("y.ans", "|14Hello");
-  EXPECT_EQ(t.door.screen.RowText(1).substr(0, 6), "Hello ");
-  EXPECT_EQ(t.door.screen.At(1, 1).attr, 14);
-  EXPECT_EQ(t.door.screen.Attribute(), 14);  // the file's colour stays
+  EXPECT_EQ(t.door.term.screen.RowText(1).substr(0, 6), "Hello ");
+  EXPECT_EQ(t.door.term.screen.At(1, 1).attr, 14);
+  EXPECT_EQ(t.door.term.screen.Attribute(), 14);  // the file's colour stays
 }
 
 TEST_F(ScreenFiles, AcrossTheBlockBoundary) {
@@ -98,7 +98,7 @@ TEST_F(ScreenFiles, MorePromptEveryTwentyTwoLines) {
   EXPECT_EQ(sent.substr(0, at), NumberedLines(1, 22));
   EXPECT_EQ(sent.substr(at + prompt.size()), "\x1b[14D\x1b[K" + NumberedLines(23, 30));
   for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(t.door.screen.RowText(row).find("More"), std::string::npos) << row;
+    EXPECT_EQ(t.door.term.screen.RowText(row).find("More"), std::string::npos) << row;
 }
 
 TEST_F(ScreenFiles, ShortFilesNeverPrompt) {
@@ -121,8 +121,8 @@ TEST_F(ScreenFiles, NoOrEscapeStopsTheDisplay) {
   t.console.PushKeys("\x1b");
   t.dir.Write("long.txt", NumberedLines(1, 40));
   ShowAnsiFile(t.door, "long.txt", true);
-  EXPECT_EQ(t.door.screen.RowText(22).substr(0, 8), "line 22 ");
-  EXPECT_EQ(t.door.screen.RowText(23).substr(0, 15), "-- More [Y/n]? ");
+  EXPECT_EQ(t.door.term.screen.RowText(22).substr(0, 8), "line 22 ");
+  EXPECT_EQ(t.door.term.screen.RowText(23).substr(0, 15), "-- More [Y/n]? ");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(SerialPort, DropDtrEndsASocketCall) {
 
 TEST(SerialPort, NoPortDoesNothing) {
   TestDoor t;
-  EXPECT_FALSE(PortInit(t.door));  // the test platform opens no port
+  EXPECT_FALSE(PortInit(t.door, t.door.config.Utf8Output));  // the test platform opens no port
   PortSendChar(t.door, 'x');
   EXPECT_FALSE(PortCharReady(t.door));
   EXPECT_FALSE(PortCarrier(t.door));

@@ -92,15 +92,15 @@ TEST_F(Supervision, StatusLineLayout) {
   const std::string expected = std::string(" [User] JOHN DOE") + std::string(20, ' ') + "BRIM" +
                                std::string(12, ' ') + "[Time] 45" + std::string(3, ' ') +
                                "\xB3 ALT-Z / Help  ";
-  EXPECT_EQ(door.screen.RowText(25), expected);
-  EXPECT_EQ(door.screen.At(2, 25).attr, 0x18);   // frame
-  EXPECT_EQ(door.screen.At(3, 25).attr, 0x1F);   // highlight
-  EXPECT_EQ(door.screen.At(4, 25).attr, 0x17);   // text
-  EXPECT_EQ(door.screen.At(37, 25).attr, 0x17);  // door name
-  EXPECT_EQ(door.screen.At(9, 25).attr, 0x1F);   // user name
-  EXPECT_EQ(door.screen.At(60, 25).attr, 0x1F);  // minutes
-  EXPECT_EQ(door.screen.At(80, 25).attr, 0x07);  // column 80 untouched
-  EXPECT_EQ(door.screen.WindowBottom(), 23);
+  EXPECT_EQ(door.term.screen.RowText(25), expected);
+  EXPECT_EQ(door.term.screen.At(2, 25).attr, 0x18);   // frame
+  EXPECT_EQ(door.term.screen.At(3, 25).attr, 0x1F);   // highlight
+  EXPECT_EQ(door.term.screen.At(4, 25).attr, 0x17);   // text
+  EXPECT_EQ(door.term.screen.At(37, 25).attr, 0x17);  // door name
+  EXPECT_EQ(door.term.screen.At(9, 25).attr, 0x1F);   // user name
+  EXPECT_EQ(door.term.screen.At(60, 25).attr, 0x1F);  // minutes
+  EXPECT_EQ(door.term.screen.At(80, 25).attr, 0x07);  // column 80 untouched
+  EXPECT_EQ(door.term.screen.WindowBottom(), 23);
   EXPECT_EQ(caller.Receive(), "");
 }
 
@@ -113,12 +113,12 @@ TEST_F(Supervision, StatusLineNamesALocalCallerByRealName) {
 }
 
 TEST_F(Supervision, StatusLineKeepsCursorAndColour) {
-  door.screen.SetAttribute(0x1E);
-  door.screen.GotoXY(12, 7);
+  door.term.screen.SetAttribute(0x1E);
+  door.term.screen.GotoXY(12, 7);
   ShowStatusLine(door);
-  EXPECT_EQ(door.screen.Attribute(), 0x1E);
-  EXPECT_EQ(door.screen.WhereX(), 12);
-  EXPECT_EQ(door.screen.WhereY(), 7);
+  EXPECT_EQ(door.term.screen.Attribute(), 0x1E);
+  EXPECT_EQ(door.term.screen.WhereX(), 12);
+  EXPECT_EQ(door.term.screen.WhereY(), 7);
 }
 
 TEST_F(Supervision, MinutesRefreshWhenTheyChange) {
@@ -129,7 +129,7 @@ TEST_F(Supervision, MinutesRefreshWhenTheyChange) {
   t.clock.AdvanceSeconds(60);
   CheckSession(door);
   EXPECT_EQ(ScreenText(t, 60, 25, 4), "99  ");
-  EXPECT_EQ(door.rt.lastShownMinutes, 99);
+  EXPECT_EQ(door.term.rt.lastShownMinutes, 99);
 }
 
 TEST_F(Supervision, AltZTogglesHelpAndRedrawsTheStatusLine) {
@@ -137,8 +137,8 @@ TEST_F(Supervision, AltZTogglesHelpAndRedrawsTheStatusLine) {
   t.console.PushExtended(scan::kAltZ);
   t.console.PushKeys("a");
   EXPECT_EQ(GetKey(door), 'a');
-  EXPECT_TRUE(door.runtime.helpLineShown);
-  EXPECT_EQ(door.screen.RowText(25),
+  EXPECT_TRUE(door.term.rt.helpLineShown);
+  EXPECT_EQ(door.term.screen.RowText(25),
             std::string("  Alt-C / Chat  \xB3  Alt-H / Hangup  \xB3  Alt-K / Kick  \xB3"
                         "  Alt-Z / return ") +
                 std::string(9, ' ') + " ");
@@ -147,7 +147,7 @@ TEST_F(Supervision, AltZTogglesHelpAndRedrawsTheStatusLine) {
   t.console.PushExtended(scan::kAltZ);
   t.console.PushKeys("b");
   EXPECT_EQ(GetKey(door), 'b');
-  EXPECT_FALSE(door.runtime.helpLineShown);
+  EXPECT_FALSE(door.term.rt.helpLineShown);
   EXPECT_EQ(ScreenText(t, 53, 25, 10), "[Time] 42 ");
   EXPECT_EQ(caller.Receive(), "");
 }
@@ -156,13 +156,13 @@ TEST_F(Supervision, AltKThrowsTheCallerOut) {
   t.console.PushExtended(scan::kAltK);
   EXPECT_EQ(ExitCodeOf([&] { GetKey(door); }), 69);
   EXPECT_EQ(caller.Receive(), "\x1b[1;30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n");
-  EXPECT_NE(door.screen.RowText(1).find("% returning to bbs %"), std::string::npos);
+  EXPECT_NE(door.term.screen.RowText(1).find("% returning to bbs %"), std::string::npos);
 }
 
 TEST_F(Supervision, AltHHangsUp) {
   t.console.PushExtended(scan::kAltH);
   EXPECT_EQ(ExitCodeOf([&] { GetKey(door); }), 0);
-  EXPECT_TRUE(door.rt.hungUp);
+  EXPECT_TRUE(door.term.rt.hungUp);
   // The line was shut down: the caller sees its end and no modem commands.
   EXPECT_EQ(caller.Receive(), "");
 }
@@ -173,7 +173,7 @@ TEST(SupervisionLocal, AltHInLocalModeEndsAtOnce) {
   t.console.PushExtended(scan::kAltH);
   const int64_t before = t.clock.ElapsedMs();
   EXPECT_EQ(ExitCodeOf([&] { GetKey(t.door); }), 0);
-  EXPECT_TRUE(t.door.rt.hungUp);
+  EXPECT_TRUE(t.door.term.rt.hungUp);
   EXPECT_LT(t.clock.ElapsedMs() - before, 1000);
 }
 
@@ -191,7 +191,7 @@ TEST_F(Supervision, ChatUntilAltCAgain) {
   t.console.PushExtended(scan::kAltC);
   t.console.PushKeys("z");
   EXPECT_EQ(GetKey(door), 0);
-  EXPECT_FALSE(door.rt.inChat);
+  EXPECT_FALSE(door.term.rt.inChat);
   EXPECT_EQ(GetKey(door), 'z');
   const std::string sent = caller.Receive();
   // Both sides bright: no "1;" for the sysop's white after the dark grey.
@@ -205,13 +205,13 @@ TEST_F(Supervision, ChatUntilAltCAgain) {
 
 TEST_F(Supervision, CallerKeysInChatShowInTheCallersColours) {
   door.runtime.inactivityMinutes = 1;
-  door.screen.SetAttribute(0x0E);
+  door.term.screen.SetAttribute(0x0E);
   t.console.PushExtended(scan::kAltC);
   caller.Send("h");
   EXPECT_EQ(ExitCodeOf([&] { GetKey(door); }), 0);  // nothing more: inactivity
   const std::string sent = caller.Receive();
   EXPECT_NE(sent.find("\x1b[0;37mh"), std::string::npos);
-  EXPECT_TRUE(door.rt.inChat);
+  EXPECT_TRUE(door.term.rt.inChat);
 }
 
 TEST_F(Supervision, CarrierLossEndsWithCode10) {
@@ -221,7 +221,7 @@ TEST_F(Supervision, CarrierLossEndsWithCode10) {
   EXPECT_NE(t.console.messages.find("carrier dropped, returning to bbs ..."), std::string::npos);
   bool shown = false;
   for (int row = 1; row <= 25; ++row)
-    shown |= door.screen.RowText(row).find("carrier dropped") != std::string::npos;
+    shown |= door.term.screen.RowText(row).find("carrier dropped") != std::string::npos;
   EXPECT_TRUE(shown);
 }
 

@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "packet/open_area.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_fixture.h"
 #include "msgbase/text_only_base.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "support/sample_door.h"
 
 namespace brim::test {

@@ -27,8 +27,8 @@ class DownloadTest : public PacketBbs {
     Load();
     door.download.ValidBases.clear();
     door.caller.timeLimit = 60;
-    door.rt.startTime = TimeOfDayNow(door);
-    door.rt.lastActivity = door.rt.startTime;
+    door.term.rt.startTime = TimeOfDayNow(door);
+    door.term.rt.lastActivity = door.term.rt.startTime;
     door.session.packetType = PacketType::Qwk;
     door.session.packetName = "BRIMTEST.QWK";
     door.session.startDir = t.dir.path();

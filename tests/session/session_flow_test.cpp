@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/build_info.h"
+#include "util/build_info.h"
 #include "session/user_settings.h"
 #include "session_test_support.h"
 

@@ -108,7 +108,7 @@ struct SampleSession {
     if (reader) received = reader->Stop();
     return code;
   }
-  std::string Row(int row) const { return t.door.screen.RowText(row); }
+  std::string Row(int row) const { return t.door.term.screen.RowText(row); }
 
   TestDoor t;
   std::string received;

@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "session/upload_command.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "door/supervision.h"
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/session_flow.h"
 #include "session/session_test_support.h"
 #include "support/bluewave_reply_file.h"

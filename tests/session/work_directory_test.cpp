@@ -1,3 +1,4 @@
+#include "session/door_trace.h"
 #include "session/work_directory.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "session/debug_trace.h"
+#include "door/debug_trace.h"
 #include "session/session_flow.h"
 #include "session/user_settings.h"
 #include "support/exit_code.h"

@@ -122,7 +122,7 @@ class PacketBbs : public ::testing::Test {
   // A caller on a socket pair instead of the local keyboard.
   SocketPair& ConnectCaller() {
     caller = std::make_unique<SocketPair>();
-    door.port = platform::MakeFdPort(caller->doorFd());
+    door.term.port = platform::MakeFdPort(caller->doorFd());
     door.caller.localMode = false;
     return *caller;
   }
@@ -130,7 +130,7 @@ class PacketBbs : public ::testing::Test {
   // Everything the local screen shows, row after row.
   std::string Screen() {
     std::string all;
-    for (int row = 1; row <= 25; ++row) all += door.screen.RowText(row) + "\n";
+    for (int row = 1; row <= 25; ++row) all += door.term.screen.RowText(row) + "\n";
     return all;
   }
   bool Shown(const std::string& text) { return Screen().find(text) != std::string::npos; }

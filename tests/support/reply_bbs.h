@@ -66,8 +66,8 @@ class ReplyBbs : public PacketBbs {
     door.params.echoTossLog255 = t.dir / "echotoss.log";
     door.transfer.unarchiverProgram = "/bin/true";
     door.caller.timeLimit = 60;
-    door.rt.startTime = TimeOfDayNow(door);
-    door.rt.lastActivity = door.rt.startTime;
+    door.term.rt.startTime = TimeOfDayNow(door);
+    door.term.rt.lastActivity = door.term.rt.startTime;
     door.session.startDir = t.dir.path();
   }
   // The tags the importer wrote for the mail tosser.

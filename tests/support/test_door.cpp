@@ -54,7 +54,7 @@ SocketPair& TestDoor::ConnectCaller() {
   caller = std::make_unique<SocketPair>();
   int fd = caller->doorFd();
   services.openPort = [fd](uint32_t) { return platform::MakeFdPort(fd); };
-  door.port = platform::MakeFdPort(fd);
+  door.term.port = platform::MakeFdPort(fd);
   door.caller.localMode = false;
   return *caller;
 }

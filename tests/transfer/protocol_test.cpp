@@ -1,5 +1,6 @@
 // Protocol choice, sending, receiving and the local copy, with small scripts
 // standing in for the transfer driver.
+#include "session/door_trace.h"
 #include "transfer/protocol.h"
 
 #include <stdlib.h>
@@ -81,7 +82,7 @@ TEST_F(Protocol, SendRunsTheDriverOnTheConnection) {
   EXPECT_EQ(DebugText(), "filename " + driver + " params -s /p2 \r\n");
   EXPECT_EQ(t.console.suspends, suspends + 1);
   EXPECT_EQ(t.fs->CurrentDir(), work());
-  EXPECT_NE(t.door.screen.RowText(25).find("ser"), std::string::npos);  // status line redrawn
+  EXPECT_NE(t.door.term.screen.RowText(25).find("ser"), std::string::npos);  // status line redrawn
 }
 
 TEST_F(Protocol, EachProtocolHasItsArguments) {
@@ -302,7 +303,7 @@ TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
   EXPECT_NE(screen.find("Download path /nonexistent/dir does not exist!!"), std::string::npos);
   EXPECT_EQ(DebugText(), "destin is /nonexistent/dir/\r\nDL path /nonexistent/dir/does not exist.\r\n");
   // The pause ends its line: the next message starts in column 1.
-  EXPECT_EQ(t.door.screen.WhereX(), 1);
+  EXPECT_EQ(t.door.term.screen.WhereX(), 1);
 
   t.door.config.DstPath = "";
   t.console.PushKeys("\r");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sample_bbs/sample_bbs.h"
+#include "session/read_configuration.h"
 #include "transfer/archiving.h"
 #include "transfer/external_programs.h"
 #include "transfer/protocol.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/door_trace.h"
 #include "door/runtime_fixture.h"
 #include "msgbase/file_access.h"
 #include "session/door_context.h"
@@ -77,7 +78,7 @@ class TransferTest : public ::testing::Test {
   // Every row of the local screen, one line each.
   std::string ScreenText() const {
     std::string all;
-    for (int row = 1; row <= 25; ++row) all += t.door.screen.RowText(row) + "\n";
+    for (int row = 1; row <= 25; ++row) all += t.door.term.screen.RowText(row) + "\n";
     return all;
   }
   std::string work() const { return t.dir / "work"; }

@@ -1,4 +1,4 @@
-#include "session/door_config.h"
+#include "session/read_configuration.h"
 
 #include "session/door_context.h"
 #include "session/ini_file.h"

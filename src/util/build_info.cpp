@@ -1,4 +1,4 @@
-#include "session/build_info.h"
+#include "util/build_info.h"
 
 // The build sets both; a stray build without them still names something.
 #ifndef BRIM_COMPILER

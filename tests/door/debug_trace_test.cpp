@@ -1,4 +1,5 @@
-#include "session/debug_trace.h"
+#include "session/door_trace.h"
+#include "door/debug_trace.h"
 
 #include <gtest/gtest.h>
 

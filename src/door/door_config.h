@@ -9,8 +9,6 @@
 
 namespace brim {
 
-struct Door;
-
 inline constexpr int16_t kDefaultUnpackLimit = 32;  // megabytes
 
 struct DoorConfig {
@@ -54,10 +52,5 @@ struct DoorConfig {
   // [drives]: drive letter to host directory.
   std::map<char, std::string> drives;
 };
-
-// Reads "ini.os2" from the file system's current directory (the start
-// directory, door.session.startDir, which must be set first) into
-// door.config and gives the [drives] table to the file system.
-void ReadConfiguration(Door& door);
 
 }  // namespace brim
