@@ -12,7 +12,7 @@
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
 #include "bench_support.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/host_door.h"
 #include "sample_bbs/sample_bbs.h"
@@ -34,7 +34,7 @@ struct LargeBbs {
     door.config.LastUserPath = bbs.lastUserPath;
     brim::getprmstrings(door);
     brim::LoadAreaTable(door);
-    brim::ReadLastUser(door, 1);
+    brim::ReadLastUser(door, door.config, 1, door.lastUser);
     door.user.name = brim::LastUserName(door);
     area = brim::AreaCount(door);  // the large area comes last
     door.user.areas[0] = static_cast<int16_t>(area);
@@ -46,9 +46,9 @@ struct LargeBbs {
 
   void ResetLastRead() {
     brim::Door& door = host.door;
-    brim::OpenArea(door, area);
+    brim::OpenArea(door.store, door.debug, door.areas, area, door.open);
     door.open.pendingLastRead = 0;
-    brim::StoreAreaLastRead(door);
+    brim::StoreAreaLastRead(door.open, door.lastUser);
   }
 
   brim::bench::BenchDir root{"brim-qwk-bench"};

@@ -1,19 +1,30 @@
 // The area access check: whether the caller may use a message area, by the
-// area's access class, its barricade file and its keys. The check opens the
-// area it checks (OpenArea): after a true result the area is the door's
-// current base, with its tag, message count and highest number set, and
-// callers read it right away. It never reports an error to the caller: an
-// area whose base cannot be opened is refused, one whose barricade file is
-// missing is allowed.
+// area's access class, its barricade file and its keys. It never reports an
+// error to the caller; an area whose barricade file is missing is allowed.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "bbs/access.h"
+#include "bbs/area_table.h"
+#include "bbs/last_user.h"
+#include "door/terminal.h"
 
 namespace brim {
 
-struct Door;
+// What the check reads: the BBS's areas and access classes, the caller's
+// names, keys and sysop standing, and the checks the sysop turned on.
+struct AccessRules {
+  const AreaTable& areas;
+  const AccessClasses& classes;
+  const LastUserRecord& lastUser;
+  std::string_view userName, alias;
+  bool sysop = false;
+  bool checkBarricades = false, checkKeys = false;
+};
 
 // `level` is the caller's security level as the settings record keeps it.
-bool CheckAreaAccess(Door& door, int16_t level, int area);
+bool CheckAreaAccess(Terminal& term, const AccessRules& rules, int16_t level, int area);
 
 }  // namespace brim

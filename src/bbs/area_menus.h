@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bbs/access_check.h"
 #include "bbs/edit_field.h"
+#include "bbs/open_area_state.h"
+#include "bbs/user_settings.h"
 
 namespace brim {
 
@@ -36,10 +39,12 @@ AreaPage NextAreaPage(AreaPage page, int areaCount);
 // U: back by 22, or 1-22 (1 to the last area when fewer).
 AreaPage PreviousAreaPage(AreaPage page, int areaCount);
 
-// Whether area n exists and the caller may use it. The access check opens
-// the area as the door's open area.
-bool CallerMayUseArea(Door& door, int n);
-bool AreaSelected(const Door& door, int n);
+// Whether area n exists, opens (as `open`'s current base, where it stays) and
+// the caller may use it.
+bool CallerMayUseArea(Terminal& term, const AccessRules& rules, int16_t level,
+                      OpenAreaState& open, int n);
+// Whether n is among the caller's selected areas.
+bool AreaSelected(const UserSettings& user, int n);
 
 // Clears the screen and lists the usable areas from `first` to `last`:
 // number, description, and a check mark for a selected area.

@@ -6,7 +6,9 @@
 #include "bbs/access_check.h"
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
+#include "bbs/open_area.h"
 #include "door/caller_io.h"
+#include "session/door_areas.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 
@@ -38,14 +40,15 @@ AreaPage PreviousAreaPage(AreaPage page, int areaCount) {
   return {1, std::min(kPageStep, areaCount)};
 }
 
-bool CallerMayUseArea(Door& door, int n) {
-  if (n < 1 || n > AreaCount(door)) return false;
-  return CheckAreaAccess(door, door.user.level, n);
+bool CallerMayUseArea(Terminal& term, const AccessRules& rules, int16_t level,
+                      OpenAreaState& open, int n) {
+  if (n < 1 || n > AreaCount(rules.areas)) return false;
+  return OpenArea(term.files, term.trace, rules.areas, n, open) &&
+         CheckAreaAccess(term, rules, level, n);
 }
 
-bool AreaSelected(const Door& door, int n) {
-  return n > 0 && std::find(door.user.areas.begin(), door.user.areas.end(), n) !=
-                      door.user.areas.end();
+bool AreaSelected(const UserSettings& user, int n) {
+  return n > 0 && std::find(user.areas.begin(), user.areas.end(), n) != user.areas.end();
 }
 
 void ShowAreaPage(Door& door, int first, int last) {
@@ -58,7 +61,7 @@ void ShowAreaPage(Door& door, int first, int last) {
     std::string number = util::IntToStr(n);
     number.resize(std::max<size_t>(number.size(), 4), ' ');
     WriteRaw(door, number + util::PadRight(util::UpperCase(AreaDescription(door, n)), 35, ' '));
-    if (AreaSelected(door, n))
+    if (AreaSelected(door.user, n))
       WriteRawLine(door, std::string("   ") + kCheckMark);
     else
       NewLine(door);

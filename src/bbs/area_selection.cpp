@@ -7,6 +7,7 @@
 #include "bbs/area_table.h"
 #include "bbs/menu_choice.h"
 #include "door/caller_io.h"
+#include "session/door_areas.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

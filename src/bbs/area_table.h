@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/date_format.h"
 
 namespace brim {
@@ -73,36 +74,38 @@ inline constexpr uint16_t kBaseTypeFido = 1;
 // be opened ends the door (fatal error-log entry, level 255).
 void LoadAreaTable(Door& door);
 
-int AreaCount(const Door& door);
+int AreaCount(const AreaTable& areas);
 
-// Attribute tests. "Or sysop": also true when the caller passes IsSysop.
-bool AreaAllowsPrivate(const Door& door, int n);  // 0x0001, or sysop
-bool AreaAllowsPublic(const Door& door, int n);   // 0x0002, or sysop
-bool AreaIsNetmail(const Door& door, int n);      // 0x0008
-bool AreaIsEchomail(const Door& door, int n);     // 0x0010 or 0x0020
-bool AreaAllowsAnyName(const Door& door, int n);  // 0x0040, or sysop
-bool AreaUsesRealNames(const Door& door, int n);  // 0x0100, or sysop
-bool AreaUsesAliases(const Door& door, int n);    // 0x0200, or sysop
-bool AreaPacksAll(const Door& door, int n);       // 0x0800 (no sysop rule)
-bool AreaAttribute2000(const Door& door, int n);  // 0x2000, or sysop
-bool AreaIsDivision(const Door& door, int n);     // 0x4000 or 0x8000
+// Attribute tests. "Or sysop": also true when `sysop` (the caller passes
+// IsSysop).
+bool AreaAllowsPrivate(const AreaTable& areas, int n, bool sysop);  // 0x0001, or sysop
+bool AreaAllowsPublic(const AreaTable& areas, int n, bool sysop);   // 0x0002, or sysop
+bool AreaIsNetmail(const AreaTable& areas, int n);      // 0x0008
+bool AreaIsEchomail(const AreaTable& areas, int n);     // 0x0010 or 0x0020
+bool AreaAllowsAnyName(const AreaTable& areas, int n, bool sysop);  // 0x0040, or sysop
+bool AreaUsesRealNames(const AreaTable& areas, int n, bool sysop);  // 0x0100, or sysop
+bool AreaUsesAliases(const AreaTable& areas, int n, bool sysop);    // 0x0200, or sysop
+bool AreaPacksAll(const AreaTable& areas, int n);       // 0x0800 (no sysop rule)
+bool AreaAttribute2000(const AreaTable& areas, int n, bool sysop);  // 0x2000, or sysop
+bool AreaIsDivision(const AreaTable& areas, int n);     // 0x4000 or 0x8000
 // Base type 1: a directory of Fido message files; otherwise a Squish base.
-bool AreaIsFido(const Door& door, int n);
+bool AreaIsFido(const AreaTable& areas, int n);
 // False for numbers outside the table, division markers and areas whose
 // record could not be read whole: such an area must never be opened.
-bool AreaUsable(const Door& door, int n);
+bool AreaUsable(const AreaTable& areas, int n);
 
 // The area's strings from its heap.
-std::string AreaTag(const Door& door, int n);
-std::string AreaDescription(const Door& door, int n);
-std::string AreaPath(const Door& door, int n);
-std::string AreaAccess(const Door& door, int n);
-std::string AreaOrigin(const Door& door, int n);
-std::string AreaBarricade(const Door& door, int n);
+std::string AreaTag(const AreaTable& areas, int n);
+std::string AreaDescription(const AreaTable& areas, int n);
+std::string AreaPath(const AreaTable& areas, int n);
+std::string AreaAccess(const AreaTable& areas, int n);
+std::string AreaOrigin(const AreaTable& areas, int n);
+std::string AreaBarricade(const AreaTable& areas, int n);
 
 // Appends a line holding the area's tag, ended by LF, to the echo toss log,
 // creating the log when it cannot be opened for appending. Write failures
 // are ignored.
-void RecordEchoToss(Door& door, int n);
+void RecordEchoToss(platform::FileSystem& fs, const std::string& echoTossLog,
+                    const AreaTable& areas, int n);
 
 }  // namespace brim

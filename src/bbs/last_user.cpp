@@ -4,7 +4,8 @@
 
 #include "bbs/bbs_file.h"
 #include "door/logs.h"
-#include "session/door_context.h"
+#include "door/door_config.h"
+#include "door/terminal.h"
 #include "util/bytes.h"
 #include "util/date_format.h"
 #include "util/strings.h"
@@ -16,43 +17,45 @@ std::string NodeText(uint16_t node) {
   return (node < 10 ? "0" : "") + util::IntToStr(node);
 }
 
-std::string TextField(const Door& door, size_t offset) {
-  return util::FieldToString(door.lastUser.bytes.data() + offset, lastuser::kTextWidth);
+std::string TextField(const LastUserRecord& record, size_t offset) {
+  return util::FieldToString(record.bytes.data() + offset, lastuser::kTextWidth);
 }
 
 }  // namespace
 
-std::string LastUserFileName(const Door& door, uint16_t node) {
-  return door.config.LastUserPath + "\\lastus" + NodeText(node) + ".bbs";
+std::string LastUserFileName(const std::string& lastUserPath, uint16_t node) {
+  return lastUserPath + "\\lastus" + NodeText(node) + ".bbs";
 }
 
-void ReadLastUser(Door& door, uint16_t node) {
-  DebugLine(door, "readlastuser");
+void ReadLastUser(Terminal& term, const DoorConfig& config, uint16_t node,
+                  LastUserRecord& record) {
+  DebugLine(term.trace, "readlastuser");
   platform::FileHandle f;
-  if (!OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), LastUserFileName(door, node), f))
-    ErrorLog(door, "IO error on lastus" + NodeText(node) + ".bbs", 255, true);
-  DebugLine(door, "lastuser file reset");
-  door.lastUser.bytes.fill(0);
-  ReadUpTo(door.store, f, door.lastUser.bytes.data(), door.lastUser.bytes.size());
-  door.os.fs.Close(f);
+  if (!OpenBbsFile(term.files, static_cast<platform::OpenMode>(config.ReadMode),
+                   LastUserFileName(config.LastUserPath, node), f))
+    ErrorLog(term, "IO error on lastus" + NodeText(node) + ".bbs", 255, true);
+  DebugLine(term.trace, "lastuser file reset");
+  record.bytes.fill(0);
+  ReadUpTo(term.files, f, record.bytes.data(), record.bytes.size());
+  term.os.fs.Close(f);
 }
 
-std::string LastUserName(const Door& door) { return TextField(door, lastuser::kName); }
-std::string LastUserLocation(const Door& door) { return TextField(door, lastuser::kLocation); }
-std::string LastUserAlias(const Door& door) { return TextField(door, lastuser::kAlias); }
+std::string LastUserName(const LastUserRecord& record) { return TextField(record, lastuser::kName); }
+std::string LastUserLocation(const LastUserRecord& record) { return TextField(record, lastuser::kLocation); }
+std::string LastUserAlias(const LastUserRecord& record) { return TextField(record, lastuser::kAlias); }
 
-uint16_t LastUserLastReadSlot(const Door& door) {
-  return util::GetU16(door.lastUser.bytes, lastuser::kLastReadSlot);
+uint16_t LastUserLastReadSlot(const LastUserRecord& record) {
+  return util::GetU16(record.bytes, lastuser::kLastReadSlot);
 }
 
-uint32_t LastUserKeyWord(const Door& door) {
-  return util::GetU32(door.lastUser.bytes, lastuser::kKeyWord);
+uint32_t LastUserKeyWord(const LastUserRecord& record) {
+  return util::GetU32(record.bytes, lastuser::kKeyWord);
 }
 
-bool LastUserHoldsKey(const Door& door, char key) {
+bool LastUserHoldsKey(const LastUserRecord& record, char key) {
   const char* at = key == '\0' ? nullptr : std::strchr(lastuser::kKeyAlphabet, key);
   if (!at) return false;
-  return (LastUserKeyWord(door) >> (at - lastuser::kKeyAlphabet)) & 1u;
+  return (LastUserKeyWord(record) >> (at - lastuser::kKeyAlphabet)) & 1u;
 }
 
 }  // namespace brim

@@ -15,7 +15,8 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
+struct DoorConfig;
 
 namespace lastuser {
 inline constexpr size_t kRecordSize = 460;
@@ -32,18 +33,20 @@ struct LastUserRecord {
 
 // The file name for a node: LastUserPath + "\lastus" + node (two digits at
 // least) + ".bbs".
-std::string LastUserFileName(const Door& door, uint16_t node);
+std::string LastUserFileName(const std::string& lastUserPath, uint16_t node);
 
-// Reads the node's last-user file into door.lastUser.
-void ReadLastUser(Door& door, uint16_t node);
+// Reads the node's last-user file into `record`; a file that cannot be
+// opened ends the door (fatal error-log entry, level 255).
+void ReadLastUser(Terminal& term, const DoorConfig& config, uint16_t node,
+                  LastUserRecord& record);
 
-std::string LastUserName(const Door& door);
-std::string LastUserLocation(const Door& door);
-std::string LastUserAlias(const Door& door);
-uint16_t LastUserLastReadSlot(const Door& door);
-uint32_t LastUserKeyWord(const Door& door);
+std::string LastUserName(const LastUserRecord& record);
+std::string LastUserLocation(const LastUserRecord& record);
+std::string LastUserAlias(const LastUserRecord& record);
+uint16_t LastUserLastReadSlot(const LastUserRecord& record);
+uint32_t LastUserKeyWord(const LastUserRecord& record);
 // Whether the caller holds a key letter; anything outside the alphabet
 // (lower case letters too) is a key nobody holds.
-bool LastUserHoldsKey(const Door& door, char key);
+bool LastUserHoldsKey(const LastUserRecord& record, char key);
 
 }  // namespace brim

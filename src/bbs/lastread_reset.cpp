@@ -10,7 +10,8 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/message_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
+#include "session/door_areas.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 
@@ -31,14 +32,14 @@ bool FindDisplayed(MessageBase& base, int32_t k, int32_t& number) {
 
 void StoreLastRead(Door& door, int32_t number) {
   door.open.pendingLastRead = number;
-  StoreAreaLastRead(door);
+  StoreAreaLastRead(door.open, door.lastUser);
 }
 
 // What the answer did, readable before the next screen replaces it.
 void Confirm(Door& door, bool changed) {
   GotoXY(door, 6, 11);
   WriteRawLine(door, std::string(changed ? "Lastread pointer set to " : "Lastread pointer stays at ") +
-                         util::IntToStr(AreaLastRead(door)) + ".");
+                         util::IntToStr(AreaLastRead(door.open, door.lastUser)) + ".");
   GotoXY(door, 6, 12);
   Pause(door);
 }
@@ -58,8 +59,8 @@ bool PutIntoFreeSlot(Door& door, int n) {
 bool ResetChosenArea(Door& door, const std::string& text) {
   int32_t n = 0;
   if (!util::TryStrToInt(text, n) || !CallerMayUseArea(door, n)) return true;
-  if (!AreaSelected(door, n)) PutIntoFreeSlot(door, n);
-  if (!OpenArea(door, n)) return true;
+  if (!AreaSelected(door.user, n)) PutIntoFreeSlot(door, n);
+  if (!OpenArea(door.store, door.debug, door.areas, n, door.open)) return true;
   return ResetDialog(door);
 }
 
@@ -78,7 +79,7 @@ bool ResetDialog(Door& door) {
   SetBackground(door, 0);
   ClearScreen(door);
   GotoXY(door, 6, 5);
-  WriteRawLine(door, "Your lastread pointer: " + util::IntToStr(AreaLastRead(door)) +
+  WriteRawLine(door, "Your lastread pointer: " + util::IntToStr(AreaLastRead(door.open, door.lastUser)) +
                          " (highest message " + util::IntToStr(open.areaHighest) + ")");
   GotoXY(door, 6, 7);
   WriteRawLine(door, util::IntToStr(open.areaMessageCount) + " messages on " +

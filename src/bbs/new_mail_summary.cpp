@@ -7,7 +7,8 @@
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
 #include "door/caller_io.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
+#include "session/door_areas.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 
@@ -39,11 +40,11 @@ NewMail CountArea(Door& door, int n) {
   const OpenAreaState& open = door.open;
   const int64_t count = open.areaMessageCount, highest = open.areaHighest;
   if (count <= 0) return {};
-  const int64_t lastRead = AreaLastRead(door);
+  const int64_t lastRead = AreaLastRead(door.open, door.lastUser);
   if (lastRead >= highest) {
     // A pointer beyond the highest message is pulled back to it.
     door.open.pendingLastRead = open.areaHighest;
-    StoreAreaLastRead(door);
+    StoreAreaLastRead(door.open, door.lastUser);
     return {};
   }
   SetValidBase(door, n, true);

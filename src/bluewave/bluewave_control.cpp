@@ -71,11 +71,11 @@ InfArea BuildInfArea(const Door& door, int n) {
   a.description = AreaDescription(door, n);
   // The reader shows which areas the caller has selected.
   a.flags = kPost;
-  if (AreaSelected(door, n)) a.flags |= kScanned;
-  if (AreaUsesAliases(door, n)) a.flags |= kAlias;
-  if (AreaAllowsAnyName(door, n)) a.flags |= kAnyName;
-  if (!AreaAllowsPrivate(door, n)) a.flags |= kNoPrivate;
-  if (AreaAttribute2000(door, n)) a.flags |= kAttribute2000;
+  if (AreaSelected(door.user, n)) a.flags |= kScanned;
+  if (AreaUsesAliases(door, n, CallerIsSysop(door))) a.flags |= kAlias;
+  if (AreaAllowsAnyName(door, n, CallerIsSysop(door))) a.flags |= kAnyName;
+  if (!AreaAllowsPrivate(door, n, CallerIsSysop(door))) a.flags |= kNoPrivate;
+  if (AreaAttribute2000(door, n, CallerIsSysop(door))) a.flags |= kAttribute2000;
   if (AreaIsEchomail(door, n)) a.flags |= kEchomail;
   if (AreaIsNetmail(door, n)) a.flags |= kNetmail;
   // An unset key names no area.

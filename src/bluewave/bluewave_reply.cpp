@@ -17,7 +17,7 @@
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "packet/offline_config.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "packet/reply_unpack.h"
 #include "util/build_info.h"
 #include "door/debug_trace.h"
@@ -135,7 +135,7 @@ void WriteReply(Door& door, const ReplyDraft& d, const ReplyRecord& r, const Rep
   } else {
     base.SetMailKind(0);
   }
-  base.MarkPrivate((r.attributes & bw::replyattr::kPrivate) != 0 && AreaAllowsPrivate(door, area));
+  base.MarkPrivate((r.attributes & bw::replyattr::kPrivate) != 0 && AreaAllowsPrivate(door, area, CallerIsSysop(door)));
   if (d.dest) {
     AddressNetmail(base, r);
   } else {

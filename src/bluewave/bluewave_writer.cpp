@@ -1,4 +1,5 @@
 #include "bluewave/bluewave_writer.h"
+#include "session/door_areas.h"
 
 #include <algorithm>
 #include <span>
@@ -9,7 +10,7 @@
 #include "door/caller_io.h"
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"
@@ -151,9 +152,9 @@ void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area) {
   if (allAreas) {
     ForEachMarkedArea(door, packet.walk, [&](int a) {
       DebugLine(door, "opening base " + util::IntToStr(a));
-      if (OpenArea(door, a)) PackAndAdvance(door, packet, a);
+      if (OpenArea(door.store, door.debug, door.areas, a, door.open)) PackAndAdvance(door, packet, a);
     });
-  } else if (CheckAreaAccess(door, door.user.level, area) && OpenArea(door, area)) {
+  } else if (CallerMayUseArea(door, area)) {
     PackAndAdvance(door, packet, area);
     CloseAndDispose(door.open.currentBase);
   }

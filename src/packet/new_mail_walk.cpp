@@ -6,7 +6,7 @@
 #include "door/caller_info.h"
 #include "door/caller_io.h"
 #include "msgbase/message_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 
@@ -48,8 +48,8 @@ bool MayReceivePrivate(const Door& door, std::string_view toName, std::string_vi
 }
 
 TakeRule::TakeRule(const Door& door, int area)
-    : admitsPrivate_(AreaAllowsPrivate(door, area)),
-      admitsOthers_(AreaAllowsPublic(door, area) || AreaPacksAll(door, area)) {}
+    : admitsPrivate_(AreaAllowsPrivate(door, area, CallerIsSysop(door))),
+      admitsOthers_(AreaAllowsPublic(door, area, CallerIsSysop(door)) || AreaPacksAll(door, area)) {}
 
 bool TakeRule::Take(const Door& door, MessageBase& base) {
   const std::string to = base.ToName();
@@ -98,7 +98,7 @@ WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
   if (LimitReached(door, walk)) return WalkEnd::NotStarted;
   MessageBase& base = *door.open.currentBase;
   TakeRule rule(door, area);
-  const int32_t lastRead = AreaLastRead(door);
+  const int32_t lastRead = AreaLastRead(door.open, door.lastUser);
   // A damaged pointer at the top of the range has nothing after it.
   if (lastRead == std::numeric_limits<int32_t>::max()) return WalkEnd::Ended;
   base.SeekFrom(lastRead + 1);
@@ -125,19 +125,19 @@ WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
 
 void AdvanceLastRead(Door& door, PacketWalk& walk) {
   if (!door.config.setlastread || !walk.areaPacked || !door.open.currentBase) return;
-  const int32_t before = AreaLastRead(door);
+  const int32_t before = AreaLastRead(door.open, door.lastUser);
   door.open.pendingLastRead = walk.lastPacked;
-  StoreAreaLastRead(door);
+  StoreAreaLastRead(door.open, door.lastUser);
   // What the store really kept (a Fido area keeps 16 bits).
-  walk.moved.push_back({door.open.currentArea, before, AreaLastRead(door)});
+  walk.moved.push_back({door.open.currentArea, before, AreaLastRead(door.open, door.lastUser)});
   walk.areaPacked = false;
 }
 
 void RestoreLastReads(Door& door, std::vector<MovedLastRead>& moved) {
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-    if (!OpenArea(door, it->area) || AreaLastRead(door) != it->after) continue;
+    if (!OpenArea(door.store, door.debug, door.areas, it->area, door.open) || AreaLastRead(door.open, door.lastUser) != it->after) continue;
     door.open.pendingLastRead = it->before;
-    StoreAreaLastRead(door);
+    StoreAreaLastRead(door.open, door.lastUser);
   }
   moved.clear();
 }

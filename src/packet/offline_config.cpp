@@ -1,4 +1,5 @@
 #include "packet/offline_config.h"
+#include "session/door_areas.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/file_access.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "packet/reply_import.h"
 #include "session/door_context.h"
 #include "util/bytes.h"
@@ -125,7 +126,7 @@ void OfflineConfig::Apply(const AreaSelectionFile& file, std::string_view fileNa
 }
 
 void OfflineConfig::Add(int area) {
-  if (AreaSelected(door_, area)) return;
+  if (AreaSelected(door_.user, area)) return;
   if (!CallerMayUseArea(door_, area)) {
     Report(AreaName(area) + " not added: you may not use it");
     return;
@@ -142,7 +143,7 @@ void OfflineConfig::Add(int area) {
 }
 
 void OfflineConfig::Drop(int area) {
-  if (!AreaSelected(door_, area)) return;
+  if (!AreaSelected(door_.user, area)) return;
   Slots& slots = door_.user.areas;
   std::replace(slots.begin(), slots.end(), static_cast<int16_t>(area), int16_t{0});
   Compact(slots);
@@ -155,7 +156,7 @@ void OfflineConfig::Reset(int area) {
     return;
   }
   door_.open.pendingLastRead = door_.open.areaHighest;
-  StoreAreaLastRead(door_);
+  StoreAreaLastRead(door_.open, door_.lastUser);
   Report(AreaName(area) + " reset to its highest message");
 }
 

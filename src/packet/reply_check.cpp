@@ -1,4 +1,5 @@
 #include "packet/reply_check.h"
+#include "session/door_areas.h"
 
 #include "bbs/access_check.h"
 #include "bbs/area_table.h"
@@ -93,7 +94,7 @@ std::string ReplyPlace(const Door& door, const ReplyDraft& draft) {
 
 std::optional<std::string> WhyNotPosted(Door& door, ReplyDraft& draft) {
   if (draft.area == 0) return "no such area";
-  if (!CheckAreaAccess(door, door.user.level, draft.area) || !door.open.currentBase)
+  if (!CallerMayUseArea(door, draft.area) || !door.open.currentBase)
     return "you may not use this area";
   if (!draft.from) return "the area takes neither real names nor aliases";
   draft.from = PosterName(door, *draft.from);

@@ -42,8 +42,8 @@ std::string PostingName(std::string_view name) {
 }
 
 std::optional<std::string> RealOrAliasName(const Door& door, int area) {
-  if (AreaUsesRealNames(door, area)) return PostingName(door.user.name);
-  if (AreaUsesAliases(door, area)) return PostingName(door.user.alias);
+  if (AreaUsesRealNames(door, area, CallerIsSysop(door))) return PostingName(door.user.name);
+  if (AreaUsesAliases(door, area, CallerIsSysop(door))) return PostingName(door.user.alias);
   return std::nullopt;
 }
 
@@ -84,7 +84,7 @@ bool ReportPosting(Door& door, const ReplyDraft& draft, uint16_t commitError,
   NewLine(door);
   PrintLine(door, "Posted on " + tag);
   LogLine(door, postedLog);
-  RecordEchoToss(door, draft.area);
+  RecordEchoToss(door.os.fs, door.params.echoTossLog255, door.areas, draft.area);
   RecordReply(door, draft.fingerprint);
   return true;
 }

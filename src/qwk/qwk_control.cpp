@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "bbs/area_menus.h"
+#include "session/door_areas.h"
 #include "bbs/area_table.h"
 #include "msgbase/file_access.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "qwk/qwk_writer.h"
 #include "qwk/qwke.h"
 #include "util/build_info.h"
@@ -87,12 +88,12 @@ std::string ToReaderFile(Door& door) {
     if (!CallerMayUseArea(door, n)) continue;
     ToReaderArea a;
     a.number = n;
-    a.selected = AreaSelected(door, n);
-    a.aliasOnly = !AreaUsesRealNames(door, n) && AreaUsesAliases(door, n);
+    a.selected = AreaSelected(door.user, n);
+    a.aliasOnly = !AreaUsesRealNames(door, n, CallerIsSysop(door)) && AreaUsesAliases(door, n, CallerIsSysop(door));
     a.echomail = AreaIsEchomail(door, n);
     a.netmail = AreaIsNetmail(door, n);
-    a.privateOnly = AreaAllowsPrivate(door, n) && !AreaAllowsPublic(door, n);
-    a.publicOnly = AreaAllowsPublic(door, n) && !AreaAllowsPrivate(door, n);
+    a.privateOnly = AreaAllowsPrivate(door, n, CallerIsSysop(door)) && !AreaAllowsPublic(door, n, CallerIsSysop(door));
+    a.publicOnly = AreaAllowsPublic(door, n, CallerIsSysop(door)) && !AreaAllowsPrivate(door, n, CallerIsSysop(door));
     areas.push_back(a);
   }
   CloseAndDispose(door.open.currentBase);

@@ -11,7 +11,7 @@
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "packet/offline_config.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "packet/reply_import.h"
 #include "packet/reply_unpack.h"
 #include "qwk/qwk_records.h"
@@ -88,7 +88,7 @@ int32_t ReferenceNumber(const QwkBlock& header) {
 // neither real names nor aliases.
 std::string FromName(const Door& door, int area) {
   if (AreaIsEchomail(door, area) || AreaIsNetmail(door, area))
-    return PostingName(AreaUsesRealNames(door, area) ? door.user.name : door.user.alias);
+    return PostingName(AreaUsesRealNames(door, area, CallerIsSysop(door)) ? door.user.name : door.user.alias);
   return RealOrAliasName(door, area).value_or("");
 }
 
@@ -171,7 +171,7 @@ void WriteReply(Door& door, const ReplyDraft& d, const QwkBlock& header, bool in
     base.MarkKillSent(false);
     base.MarkReceived(false);
     base.MarkLocal(true);
-  } else if (AskedPrivate(header) && AreaAllowsPrivate(door, area)) {
+  } else if (AskedPrivate(header) && AreaAllowsPrivate(door, area, CallerIsSysop(door))) {
     base.MarkPrivate(true);
   }
   base.SetFromName(*d.from);

@@ -1,4 +1,5 @@
 #include "qwk/qwk_writer.h"
+#include "session/door_areas.h"
 
 #include <span>
 
@@ -8,7 +9,7 @@
 #include "door/logs.h"
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
 #include "session/door_context.h"
@@ -53,9 +54,9 @@ void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
   packet.walk.examined = 0;
   if (allAreas) {
     ForEachMarkedArea(door, packet.walk, [&](int a) {
-      if (OpenArea(door, a)) PackAndAdvance(door, packet, a);
+      if (OpenArea(door.store, door.debug, door.areas, a, door.open)) PackAndAdvance(door, packet, a);
     });
-  } else if (CheckAreaAccess(door, door.user.level, area) && OpenArea(door, area)) {
+  } else if (CallerMayUseArea(door, area)) {
     PackAndAdvance(door, packet, area);
   }
   CloseQuiet(door.store, packet.messages);
@@ -76,7 +77,7 @@ bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, in
   MessageBase& base = *door.open.currentBase;
   // The walk took private mail only for a caller who may receive it.
   const bool forCaller = message.toCaller || message.isPrivate;
-  if (!((AreaAllowsPrivate(door, area) && forCaller) || AreaAllowsPublic(door, area))) return false;
+  if (!((AreaAllowsPrivate(door, area, CallerIsSysop(door)) && forCaller) || AreaAllowsPublic(door, area, CallerIsSysop(door)))) return false;
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {

@@ -15,11 +15,11 @@
 #include "door/door_config.h"
 #include "door/terminal.h"
 #include "msgbase/store_env.h"
-#include "packet/open_area_state.h"
+#include "bbs/open_area_state.h"
 #include "platform/platform.h"
 #include "session/door_diagnostics.h"
 #include "session/session_state.h"
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 #include "transfer/transfer_state.h"
 
 namespace brim {
@@ -37,6 +37,8 @@ struct Door {
   operator Terminal&() { return term; }
   operator StoreEnv&() { return store; }
   operator DebugTrace&() { return debug; }
+  operator const AreaTable&() const { return areas; }
+  operator const LastUserRecord&() const { return lastUser; }
 
   platform::Platform& os;
   DoorConfig config;
@@ -56,5 +58,8 @@ struct Door {
   OpenAreaState open;
   TransferState transfer;
 };
+
+// The caller passes the sysop test of the configuration.
+inline bool CallerIsSysop(const Door& door) { return IsSysop(door.caller, door.config.SysSec); }
 
 }  // namespace brim

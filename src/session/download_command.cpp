@@ -1,4 +1,5 @@
 #include "session/download_command.h"
+#include "session/door_areas.h"
 
 #include <new>
 #include <string>

@@ -12,7 +12,7 @@
 #include "door/logs.h"
 #include "door/screen_files.h"
 #include "door/supervision.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "packet/packet_name.h"
 #include "util/build_info.h"
 #include "session/config_menu.h"
@@ -22,7 +22,7 @@
 #include "session/download_command.h"
 #include "session/packet_formats.h"
 #include "session/upload_command.h"
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 #include "session/work_directory.h"
 #include "transfer/archivers.h"
 #include "transfer/archiving.h"
@@ -92,7 +92,7 @@ void StartUp(Door& door) {
   DebugLine(door, "about to readaccesslevels");
   LoadAccessClasses(door);
   DebugLine(door, "Checking LastUS" + Num(caller.node) + ".bbs");
-  ReadLastUser(door, caller.node);
+  ReadLastUser(door, door.config, caller.node, door.lastUser);
   PrepareUserSettings(door);
   DebugLine(door, "Reading BRIM User Record for " + door.user.name);
   LoadUserSettings(door, door.user);

@@ -1,6 +1,9 @@
 #include "session/door_trace.h"
 #include "bbs/access_check.h"
 
+#include "bbs/open_area.h"
+#include "session/door_areas.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +15,13 @@
 
 namespace brim::test {
 namespace {
+
+// The area opens and the caller passes its access check, as every caller of
+// the check asks it.
+bool OpenAndCheck(Door& door, int16_t level, int area) {
+  return OpenArea(door.store, door.debug, door.areas, area, door.open) &&
+         CheckAreaAccess(door.term, AccessRulesOf(door), level, area);
+}
 
 constexpr uint32_t kKey1 = 1u << 0, kKey2 = 1u << 1, kKeyA = 1u << 8;
 
@@ -95,7 +105,7 @@ TEST_P(AccessCheckTest, Decides) {
   t.door.config.CheckBarricades = c.barricades;
   t.door.config.CheckKeys = c.checkKeys;
   if (c.sysop) t.door.caller.securityLevel = 200;
-  EXPECT_EQ(CheckAreaAccess(t.door, c.level, c.area), c.expected);
+  EXPECT_EQ(OpenAndCheck(t.door, c.level, c.area), c.expected);
   const std::string trace = "\n" + Trace();
   if (*c.traceLine) {
     EXPECT_NE(trace.find("\n" + std::string(c.traceLine)), std::string::npos) << trace;
@@ -149,15 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AccessCheckTest, NoClassesDenyEveryArea) {
   LoadSampleClasses(t, {});
-  EXPECT_FALSE(CheckAreaAccess(t.door, 32000, 1));
-  EXPECT_FALSE(CheckAreaAccess(t.door, 0, 1));
+  EXPECT_FALSE(OpenAndCheck(t.door, 32000, 1));
+  EXPECT_FALSE(OpenAndCheck(t.door, 0, 1));
 }
 
 TEST_F(AccessCheckTest, BarricadeNamingOthersLeavesTheClassResult) {
   t.door.config.CheckBarricades = true;
   t.dir.Write("bangall.bar", "!Somebody Twit\r\n");
-  EXPECT_FALSE(CheckAreaAccess(t.door, 99, 6));
-  EXPECT_TRUE(CheckAreaAccess(t.door, 100, 6));
+  EXPECT_FALSE(OpenAndCheck(t.door, 99, 6));
+  EXPECT_TRUE(OpenAndCheck(t.door, 100, 6));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "door/runtime_fixture.h"
 #include "msgbase/message_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "support/sample_door.h"
 
 namespace brim::test {
@@ -32,7 +32,7 @@ class MenuTest : public ::testing::Test {
   // An area "AREA<n>" described as "Area <n>" over a new, empty base.
   sample::SampleArea NewArea(int n, bool fido = false, const std::string& access = "Normal") {
     const std::string path = t.dir / ("msg/a" + std::to_string(n));
-    auto base = MakeBase(t.door, (fido ? "F" : "S") + path);
+    auto base = MakeBase(t.door.store, (fido ? "F" : "S") + path);
     if (!base->BaseExists()) {
       EXPECT_EQ(base->CreateBase(0, 0), Error{});
     }
@@ -52,7 +52,7 @@ class MenuTest : public ::testing::Test {
   // Posts `count` messages into the base of `area`, then deletes the
   // messages numbered in `deleted`.
   void Post(const sample::SampleArea& area, int count, const std::vector<int32_t>& deleted = {}) {
-    auto base = OpenExistingBase(t.door, (area.baseType == 1 ? "F" : "S") + area.path);
+    auto base = OpenExistingBase(t.door.store, (area.baseType == 1 ? "F" : "S") + area.path);
     ASSERT_NE(base, nullptr);
     for (int i = 0; i < count; ++i) {
       base->BeginNewMessage();
@@ -70,13 +70,13 @@ class MenuTest : public ::testing::Test {
   }
 
   void SetLastRead(int n, int32_t value) {
-    ASSERT_TRUE(OpenArea(t.door, n));
+    ASSERT_TRUE(OpenArea(t.door.store, t.door.debug, t.door.areas, n, t.door.open));
     t.door.open.pendingLastRead = value;
-    StoreAreaLastRead(t.door);
+    StoreAreaLastRead(t.door.open, t.door.lastUser);
   }
   int32_t LastRead(int n) {
-    EXPECT_TRUE(OpenArea(t.door, n));
-    return AreaLastRead(t.door);
+    EXPECT_TRUE(OpenArea(t.door.store, t.door.debug, t.door.areas, n, t.door.open));
+    return AreaLastRead(t.door.open, t.door.lastUser);
   }
 
   // The selection's first slots.

@@ -204,25 +204,34 @@ TEST_F(AreaTableTest, DesqviewTakesTheIndexFromTheStartDirectory) {
 }
 
 TEST_F(AreaTableTest, AttributeTestsAndTheSysopRule) {
+  using Test = bool (*)(const AreaTable&, int, bool);
   struct Case {
     const char* name;
-    bool (*test)(const Door&, int);
+    Test test;
     uint16_t bit;
     bool sysopRule;
   };
+  // The tests without a sysop rule, in the form of those with one.
+  auto plain = [](auto test) -> Test { return test; };
   const Case cases[] = {
       {"private", AreaAllowsPrivate, 0x0001, true},
       {"public", AreaAllowsPublic, 0x0002, true},
-      {"netmail", AreaIsNetmail, 0x0008, false},
-      {"echomail 0x10", AreaIsEchomail, 0x0010, false},
-      {"echomail 0x20", AreaIsEchomail, 0x0020, false},
+      {"netmail", plain([](const AreaTable& a, int n, bool) { return AreaIsNetmail(a, n); }),
+       0x0008, false},
+      {"echomail 0x10",
+       plain([](const AreaTable& a, int n, bool) { return AreaIsEchomail(a, n); }), 0x0010, false},
+      {"echomail 0x20",
+       plain([](const AreaTable& a, int n, bool) { return AreaIsEchomail(a, n); }), 0x0020, false},
       {"any name", AreaAllowsAnyName, 0x0040, true},
       {"real names", AreaUsesRealNames, 0x0100, true},
       {"aliases", AreaUsesAliases, 0x0200, true},
-      {"0x0800", AreaPacksAll, 0x0800, false},
+      {"0x0800", plain([](const AreaTable& a, int n, bool) { return AreaPacksAll(a, n); }), 0x0800,
+       false},
       {"0x2000", AreaAttribute2000, 0x2000, true},
-      {"division start", AreaIsDivision, 0x4000, false},
-      {"division end", AreaIsDivision, 0x8000, false},
+      {"division start",
+       plain([](const AreaTable& a, int n, bool) { return AreaIsDivision(a, n); }), 0x4000, false},
+      {"division end", plain([](const AreaTable& a, int n, bool) { return AreaIsDivision(a, n); }),
+       0x8000, false},
   };
   Record with, without;
   with.attributes = 0;
@@ -234,13 +243,13 @@ TEST_F(AreaTableTest, AttributeTestsAndTheSysopRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     t.door.caller.securityLevel = 99;
-    EXPECT_TRUE(c.test(t.door, 1));
-    EXPECT_FALSE(c.test(t.door, 2));
+    EXPECT_TRUE(c.test(t.door.areas, 1, CallerIsSysop(t.door)));
+    EXPECT_FALSE(c.test(t.door.areas, 2, CallerIsSysop(t.door)));
     t.door.caller.securityLevel = 100;  // at SysSec: the sysop
-    EXPECT_TRUE(c.test(t.door, 1));
-    EXPECT_EQ(c.test(t.door, 2), c.sysopRule);
-    EXPECT_FALSE(c.test(t.door, 0));
-    EXPECT_FALSE(c.test(t.door, 3));
+    EXPECT_TRUE(c.test(t.door.areas, 1, CallerIsSysop(t.door)));
+    EXPECT_EQ(c.test(t.door.areas, 2, CallerIsSysop(t.door)), c.sysopRule);
+    EXPECT_FALSE(c.test(t.door.areas, 0, true));
+    EXPECT_FALSE(c.test(t.door.areas, 3, true));
   }
 }
 
@@ -364,14 +373,14 @@ TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
 TEST_F(AreaTableTest, EchoTossAppendsOneLinePerCall) {
   WriteAreas(t, {Area("FIRST"), Area("SECOND")});
   LoadAreaTable(t.door);
-  RecordEchoToss(t.door, 2);
-  RecordEchoToss(t.door, 1);
-  RecordEchoToss(t.door, 2);
-  RecordEchoToss(t.door, 3);  // no such area
+  RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 2);
+  RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 1);
+  RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 2);
+  RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 3);  // no such area
   EXPECT_EQ(t.dir.Read("echotoss.log"), "SECOND\nFIRST\nSECOND\n");
 
   t.door.params.echoTossLog255 = t.dir / "no/such/dir/echotoss.log";
-  RecordEchoToss(t.door, 1);  // cannot be created: nothing happens
+  RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 1);  // cannot be created: nothing happens
   EXPECT_FALSE(t.dir.Exists("no"));
 }
 

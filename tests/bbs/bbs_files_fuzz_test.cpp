@@ -64,9 +64,9 @@ TEST_F(FuzzTest, AreaIndexAndData) {
     for (int n = 0; n <= AreaCount(t.door) + 1; ++n) {
       AreaTag(t.door, n), AreaDescription(t.door, n), AreaPath(t.door, n);
       AreaAccess(t.door, n), AreaOrigin(t.door, n), AreaBarricade(t.door, n);
-      AreaAllowsPrivate(t.door, n), AreaIsDivision(t.door, n), AreaUsable(t.door, n);
+      AreaAllowsPrivate(t.door, n, CallerIsSysop(t.door)), AreaIsDivision(t.door, n), AreaUsable(t.door, n);
     }
-    RecordEchoToss(t.door, 1);
+    RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 1);
   }
 }
 
@@ -87,7 +87,7 @@ TEST_F(FuzzTest, LastUserFile) {
   const std::string good = sample::EncodeLastUser(sample.lastUsers[0]);
   for (int i = 0; i < kRounds; ++i) {
     t.dir.Write("lastus01.bbs", Damage(good, rng));
-    ASSERT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, 1); }), -1);
+    ASSERT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, t.door.config, 1, t.door.lastUser); }), -1);
     LastUserName(t.door), LastUserLocation(t.door), LastUserAlias(t.door);
     LastUserHoldsKey(t.door, 'A');
   }

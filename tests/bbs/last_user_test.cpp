@@ -24,7 +24,7 @@ TEST(LastUser, ReadsTheFiveFields) {
   t.dir.Write("lastus01.bbs", LastUserFile("Jane Caller", "Springfield", "Janie", 513,
                                            0x80000101));
   test::StartTrace(t.door);
-  ReadLastUser(t.door, 1);
+  ReadLastUser(t.door, t.door.config, 1, t.door.lastUser);
   EXPECT_EQ(LastUserName(t.door), "Jane Caller");
   EXPECT_EQ(LastUserLocation(t.door), "Springfield");
   EXPECT_EQ(LastUserAlias(t.door), "Janie");
@@ -44,15 +44,15 @@ TEST(LastUser, FileNameCarriesTheNodeWithAtLeastTwoDigits) {
     SCOPED_TRACE(c.node);
     test::TestDoor t;
     t.door.config.LastUserPath = t.dir / "bbs";
-    EXPECT_EQ(LastUserFileName(t.door, c.node), t.dir / "bbs" + "\\" + c.file);
+    EXPECT_EQ(LastUserFileName(t.door.config.LastUserPath, c.node), t.dir / "bbs" + "\\" + c.file);
     t.dir.MakeDir("bbs");
     t.dir.Write(std::string("bbs/") + c.file,
                 LastUserFile("Node " + std::to_string(c.node), "", "", 0, 0));
-    ReadLastUser(t.door, c.node);
+    ReadLastUser(t.door, t.door.config, c.node, t.door.lastUser);
     EXPECT_EQ(LastUserName(t.door), "Node " + std::to_string(c.node));
   }
   test::TestDoor t;
-  EXPECT_EQ(LastUserFileName(t.door, 3), "\\lastus03.bbs");  // the root of the current drive
+  EXPECT_EQ(LastUserFileName(t.door.config.LastUserPath, 3), "\\lastus03.bbs");  // the root of the current drive
 }
 
 TEST(LastUser, AShortFileLeavesTheRestZero) {
@@ -60,7 +60,7 @@ TEST(LastUser, AShortFileLeavesTheRestZero) {
   t.door.config.LastUserPath = t.dir.path();
   t.door.lastUser.bytes.fill(0xFF);
   t.dir.Write("lastus02.bbs", LastUserFile("Bob", "Shelbyville", "Bobby", 7, 1).substr(0, 100));
-  ReadLastUser(t.door, 2);
+  ReadLastUser(t.door, t.door.config, 2, t.door.lastUser);
   EXPECT_EQ(LastUserName(t.door), "Bob");
   EXPECT_EQ(LastUserLocation(t.door), "Shelbyville");
   EXPECT_EQ(LastUserAlias(t.door), "Bobby");
@@ -72,7 +72,7 @@ TEST(LastUser, MissingFileStopsTheDoor) {
   test::TestDoor t;
   t.door.config.LastUserPath = t.dir.path();
   test::StartTrace(t.door);
-  EXPECT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, 7); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, t.door.config, 7, t.door.lastUser); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on lastus07.bbs\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
   EXPECT_EQ(test::TraceLines(t), std::vector<std::string>{"readlastuser"});
@@ -82,7 +82,7 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
   test::TestDoor t;
   t.door.config.LastUserPath = t.dir.path();
   t.dir.Write("lastus01.bbs", LastUserFile("K", "", "", 0, 0x80000101));
-  ReadLastUser(t.door, 1);
+  ReadLastUser(t.door, t.door.config, 1, t.door.lastUser);
   struct Case {
     char key;
     bool held;
@@ -101,7 +101,7 @@ TEST(LastUser, OpensInReadModeRetrying) {
   f.base.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;
-  ReadLastUser(f.door, 1);
+  ReadLastUser(f.door, f.door.config, 1, f.door.lastUser);
   EXPECT_EQ(LastUserName(f.door), "Jane");
   EXPECT_EQ(f.fs.modes.back(), 0x40);
 }

@@ -59,7 +59,7 @@ TEST_F(LastReadReset, DialogNamesTheArea) {
   sample::SampleArea a = NewArea(1);
   LoadSampleAreas(t, {a});
   Post(a, 2);
-  ASSERT_TRUE(OpenArea(t.door, 1));
+  ASSERT_TRUE(OpenArea(t.door.store, t.door.debug, t.door.areas, 1, t.door.open));
   SetLastRead(1, 1);
   // The current pointer is shown, and the reset confirmed.
   t.console.PushKeys("\r ");

@@ -22,7 +22,7 @@ void ReadSample(test::TestDoor& t, const std::string& root, uint16_t node) {
   getprmstrings(t.door);
   LoadAreaTable(t.door);
   LoadAccessClasses(t.door);
-  ReadLastUser(t.door, node);
+  ReadLastUser(t.door, t.door.config, node, t.door.lastUser);
 }
 
 TEST(SampleBbs, TheDoorReadsTheDefaultSample) {
@@ -62,7 +62,7 @@ TEST(SampleBbs, TheDoorReadsTheDefaultSample) {
   EXPECT_TRUE(t.dir.Exists("demo/bbs/attach/brimdemo.txt"));
 
   for (const sample::SampleLastUser& u : bbs.lastUsers) {
-    ReadLastUser(t.door, u.node);
+    ReadLastUser(t.door, t.door.config, u.node, t.door.lastUser);
     EXPECT_EQ(LastUserName(t.door), u.name);
     EXPECT_EQ(LastUserLastReadSlot(t.door), u.lastReadSlot);
   }

@@ -11,7 +11,7 @@
 
 #include "msgbase/fido_base.h"
 #include "msgbase/squish_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "door/debug_trace.h"
 #include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"
@@ -508,12 +508,12 @@ TEST_F(BlueWaveWriterTest, OnlyWhatIsOnDiskMovesAPointer) {
     Load();
     Start();
     bw->walk.examined = 0;
-    ASSERT_TRUE(OpenArea(door, 1));
+    ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 1, door.open));
     PackBlueWaveArea(door, *bw, 1);
     AdvanceLastRead(door, bw->walk);
     Jam((*bw).*(c.jammed));
     for (int n : {2, 3}) {
-      ASSERT_TRUE(OpenArea(door, n));
+      ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, n, door.open));
       PackBlueWaveArea(door, *bw, n);
       AdvanceLastRead(door, bw->walk);
     }

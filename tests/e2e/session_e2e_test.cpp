@@ -10,7 +10,7 @@
 
 #include "e2e_support.h"
 #include "sample_board.h"
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 #include "support/temp_dir.h"
 
 namespace brim::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "packet/new_mail_walk.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {
@@ -225,9 +225,9 @@ TEST_F(QwkWriterTest, PointersMovePerAreaAndCanBePutBack) {
   ASSERT_EQ(packet->walk.moved.size(), 2u);
 
   // Area two is read elsewhere meanwhile: that pointer is not taken back.
-  ASSERT_TRUE(OpenArea(door, 2));
+  ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 2, door.open));
   door.open.pendingLastRead = 1;
-  StoreAreaLastRead(door);
+  StoreAreaLastRead(door.open, door.lastUser);
   RestoreLastReads(door, packet->walk.moved);
   EXPECT_EQ(LastRead(1), 0u);
   EXPECT_EQ(LastRead(2), 1u);

@@ -6,7 +6,7 @@
 
 #include "door/runtime_fixture.h"
 #include "sample_bbs/sample_bbs.h"
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 #include "session_test_support.h"
 
 namespace brim {

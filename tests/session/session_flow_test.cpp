@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "util/build_info.h"
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 #include "session_test_support.h"
 
 namespace brim {

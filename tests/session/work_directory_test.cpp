@@ -8,7 +8,7 @@
 
 #include "door/debug_trace.h"
 #include "session/session_flow.h"
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 #include "support/exit_code.h"
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"

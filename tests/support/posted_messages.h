@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "msgbase/message_base.h"
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 #include "session/door_context.h"
 
 namespace brim::test {
@@ -24,7 +24,7 @@ struct PostedMessage {
 // Every message of a base ("S" + path for Squish, "F" + path for Fido).
 inline std::vector<PostedMessage> ReadPosted(Door& door, const std::string& identifier) {
   std::vector<PostedMessage> out;
-  std::unique_ptr<MessageBase> base = OpenExistingBase(door, identifier);
+  std::unique_ptr<MessageBase> base = OpenExistingBase(door.store, identifier);
   if (!base) return out;
   for (base->SeekFrom(1); base->AtMessage(); base->SeekNext()) {
     base->ReadHeader();

@@ -46,7 +46,7 @@ class ReplyBbs : public PacketBbs {
   // Its number in the area.
   int32_t Received(int n, const NetAddress& orig, const std::string& text, bool netmail = true) {
     const sample::SampleArea& a = areas[static_cast<size_t>(n) - 1];
-    std::unique_ptr<MessageBase> base = OpenExistingBase(door, (a.baseType == 1 ? "F" : "S") + a.path);
+    std::unique_ptr<MessageBase> base = OpenExistingBase(door.store, (a.baseType == 1 ? "F" : "S") + a.path);
     EXPECT_TRUE(base);
     if (!base) return 0;
     base->BeginNewMessage();

@@ -1,4 +1,4 @@
-#include "session/user_settings.h"
+#include "bbs/user_settings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "packet/open_area_state.h"
+#include "bbs/open_area_state.h"
 
 #include "msgbase/message_base.h"
 

@@ -1,4 +1,4 @@
-#include "packet/open_area.h"
+#include "bbs/open_area.h"
 
 #include <string>
 
@@ -8,7 +8,6 @@
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
 #include "door/debug_trace.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -18,17 +17,17 @@ constexpr size_t kMaxBasePath = 128;
 
 }  // namespace
 
-std::unique_ptr<MessageBase> MakeBase(Door& door, std::string_view identifier) {
+std::unique_ptr<MessageBase> MakeBase(StoreEnv& env, std::string_view identifier) {
   if (identifier.empty()) return nullptr;
   std::unique_ptr<MessageBase> base;
   switch (identifier[0]) {
     case 'S':
     case 's':
-      base = std::make_unique<SquishBase>(door.store);
+      base = std::make_unique<SquishBase>(env);
       break;
     case 'F':
     case 'f':
-      base = std::make_unique<FidoBase>(door.store);
+      base = std::make_unique<FidoBase>(env);
       break;
     default:
       return nullptr;
@@ -37,8 +36,8 @@ std::unique_ptr<MessageBase> MakeBase(Door& door, std::string_view identifier) {
   return base;
 }
 
-std::unique_ptr<MessageBase> OpenExistingBase(Door& door, std::string_view identifier) {
-  std::unique_ptr<MessageBase> base = MakeBase(door, identifier);
+std::unique_ptr<MessageBase> OpenExistingBase(StoreEnv& env, std::string_view identifier) {
+  std::unique_ptr<MessageBase> base = MakeBase(env, identifier);
   if (base && !base->OpenBase().ok()) DisposeBase(base);
   return base;
 }
@@ -57,35 +56,35 @@ void DisposeBase(std::unique_ptr<MessageBase>& base) {
 
 // Division markers, areas outside the table and records that could not be
 // read whole are never opened, and leave the current base as it is.
-bool OpenArea(Door& door, int n) {
-  if (!AreaUsable(door, n)) return false;
-  OpenAreaState& open = door.open;
+bool OpenArea(StoreEnv& env, DebugTrace& trace, const AreaTable& areas, int n,
+              OpenAreaState& open) {
+  if (!AreaUsable(areas, n)) return false;
   if (open.currentBase && !CloseAndDispose(open.currentBase))
-    DebugLine(door, "Problem closing base #" + util::IntToStr(n));
-  const std::string path = AreaPath(door, n);
-  if (AreaIsFido(door, n)) {
-    open.currentBase = OpenExistingBase(door, "F" + path);
-    if (!open.currentBase) DebugLine(door, "Problem opening Fido area");
+    DebugLine(trace, "Problem closing base #" + util::IntToStr(n));
+  const std::string path = AreaPath(areas, n);
+  if (AreaIsFido(areas, n)) {
+    open.currentBase = OpenExistingBase(env, "F" + path);
+    if (!open.currentBase) DebugLine(trace, "Problem opening Fido area");
   } else {
-    open.currentBase = OpenExistingBase(door, "S" + path);
-    if (!open.currentBase) DebugLine(door, "Problem opening Squish area");
+    open.currentBase = OpenExistingBase(env, "S" + path);
+    if (!open.currentBase) DebugLine(trace, "Problem opening Squish area");
   }
   if (!open.currentBase) return false;
   open.currentArea = n;
   open.areaMessageCount = open.currentBase->MessageCount();
   open.areaHighest = open.currentBase->HighestNumber();
-  open.areaTag = AreaTag(door, n);
+  open.areaTag = AreaTag(areas, n);
   return true;
 }
 
-int32_t AreaLastRead(Door& door) {
-  if (!door.open.currentBase) return 0;
-  return door.open.currentBase->LastReadOf(LastUserLastReadSlot(door));
+int32_t AreaLastRead(const OpenAreaState& open, const LastUserRecord& lastUser) {
+  if (!open.currentBase) return 0;
+  return open.currentBase->LastReadOf(LastUserLastReadSlot(lastUser));
 }
 
-void StoreAreaLastRead(Door& door) {
-  if (!door.open.currentBase) return;
-  door.open.currentBase->SetLastReadOf(LastUserLastReadSlot(door), door.open.pendingLastRead);
+void StoreAreaLastRead(OpenAreaState& open, const LastUserRecord& lastUser) {
+  if (!open.currentBase) return;
+  open.currentBase->SetLastReadOf(LastUserLastReadSlot(lastUser), open.pendingLastRead);
 }
 
 }  // namespace brim
