@@ -1,5 +1,7 @@
 #include "bbs/edit_field.h"
 
+#include "door/caller_io.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +80,7 @@ TEST(EditField, CallerSeesTheFieldAndItsEdits) {
   std::string text;
   EditField(t.door, text, 4);
   EXPECT_EQ(text, "ac");
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), Fill(4) + "\x1b[4Dab\x1b[D" + B + "\x1b[Dc  ");
 }
 
