@@ -88,7 +88,9 @@ InfArea BuildInfArea(const Door& door, int n) {
 bool WriteBlueList(Door& door) {
   std::string all;
   for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(door, ext) + "\n";
-  for (const std::string& path : ChosenBulletins(door)) all += path + "\n";
+  const BulletinChoice wanted{door.user.includeWelcome, door.user.includeLatest,
+                              door.user.includeLogoff, door.user.includeNewFiles};
+  for (const std::string& path : ChosenBulletins(door, door.config, wanted)) all += path + "\n";
   SharedFile file;
   Error err = CreateOwnFile(door.store, file, bw::kListFile);
   if (err.ok()) err = WriteShared(door.store, file, util::AsBytes(all));

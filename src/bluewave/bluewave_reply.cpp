@@ -302,7 +302,7 @@ void ImportBlueWaveReply(Door& door, ReplyRandom& random) {
   NewLine(door);
   const std::string packet = PacketFile(door, bw::kReplyExtension);
   PrintLine(door, "Start your upload of your NEW File.");
-  ReceiveFile(door, packet);
+  ReceiveFile(door, door.config, door.transfer, door.user.protocol, packet);
   DebugLine(door, "in upload - directory is " + door.os.fs.CurrentDir());
   if (!FileExists(door.store, packet)) {
     PrintLine(door, "Can't find Uploaded NEW file !!!");

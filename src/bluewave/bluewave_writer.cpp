@@ -223,7 +223,7 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 
   // Only a file that goes into the packet counts as received.
   if (!attached.empty()) {
-    AppendListLine(door, bw::kListFile, attached);
+    AppendListLine(door.store, bw::kListFile, attached);
     base.MarkReceived(true);
     base.RewriteHeader();
   }

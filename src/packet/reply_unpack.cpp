@@ -35,8 +35,8 @@ bool UnpackedReply::Unpack(const std::string& packet,
   dir_ = fs.CurrentDir() + "/" + fresh;
   const int16_t megabytes = door_.config.UnpackLimit;
   const uint64_t limit = static_cast<uint64_t>(megabytes) * kMegabyte;
-  const auto run =
-      RunBoundedUnarchiver(door_, dir_, arguments("../" + NameOnDisk(door_, packet)), limit);
+  const auto run = RunBoundedUnarchiver(door_, door_.transfer, dir_,
+                                        arguments("../" + NameOnDisk(door_, packet)), limit);
   if (!run.stopped && platform::TreeBytes(fs, dir_) <= limit) return true;
   platform::EmptyDirectory(fs, dir_);
   const std::string most = util::IntToStr(megabytes) + " MB";

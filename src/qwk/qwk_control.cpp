@@ -105,7 +105,10 @@ std::string ToReaderFile(Door& door) {
 void doqwklist(Door& door, QwkPacket& packet) {
   std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile,
                                     qwk::kToReaderFile};
-  for (std::string& path : ChosenBulletins(door)) lines.push_back(std::move(path));
+  const BulletinChoice wanted{door.user.includeWelcome, door.user.includeLatest,
+                              door.user.includeLogoff, door.user.includeNewFiles};
+  for (std::string& path : ChosenBulletins(door, door.config, wanted))
+    lines.push_back(std::move(path));
   if (!WriteTextFile(door, qwk::kListFile, lines, "\n")) packet.controlFailed = true;
 }
 

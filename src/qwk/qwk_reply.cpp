@@ -302,7 +302,7 @@ void ImportQwkReply(Door& door, ReplyRandom& random) {
   const std::string replyName = util::Cut(door.params.rootName + qwk::kReplyExtension, kFileNameWidth);
   const std::string messageName = util::Cut(door.params.rootName + ".msg", kFileNameWidth);
   PrintLine(door, "Upload your REP File now.");
-  ReceiveFile(door, replyName);
+  ReceiveFile(door, door.config, door.transfer, door.user.protocol, replyName);
   if (!FileExists(door.store, replyName)) {
     PrintLine(door, "I can't find Uploaded REP file !!!");
     NewLine(door);

@@ -82,7 +82,7 @@ bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, in
 
   if (base.TestFileAttached()) {
     const std::string attached = PackedAttachment(door.store, door.params.attachPath, base.Subject());
-    if (!attached.empty()) AppendListLine(door, qwk::kListFile, attached);
+    if (!attached.empty()) AppendListLine(door.store, qwk::kListFile, attached);
   }
 
   ReadQwkText(base, packet.text);
