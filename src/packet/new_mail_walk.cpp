@@ -126,8 +126,7 @@ WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
 void AdvanceLastRead(Door& door, PacketWalk& walk) {
   if (!door.config.setlastread || !walk.areaPacked || !door.open.currentBase) return;
   const int32_t before = AreaLastRead(door.open, door.lastUser);
-  door.open.pendingLastRead = walk.lastPacked;
-  StoreAreaLastRead(door.open, door.lastUser);
+  StoreAreaLastRead(door.open, door.lastUser, walk.lastPacked);
   // What the store really kept (a Fido area keeps 16 bits).
   walk.moved.push_back({door.open.currentArea, before, AreaLastRead(door.open, door.lastUser)});
   walk.areaPacked = false;
@@ -136,8 +135,7 @@ void AdvanceLastRead(Door& door, PacketWalk& walk) {
 void RestoreLastReads(Door& door, std::vector<MovedLastRead>& moved) {
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
     if (!OpenArea(door.store, door.debug, door.areas, it->area, door.open) || AreaLastRead(door.open, door.lastUser) != it->after) continue;
-    door.open.pendingLastRead = it->before;
-    StoreAreaLastRead(door.open, door.lastUser);
+    StoreAreaLastRead(door.open, door.lastUser, it->before);
   }
   moved.clear();
 }

@@ -155,8 +155,7 @@ void OfflineConfig::Reset(int area) {
     Report(AreaName(area) + " not reset: you may not use it");
     return;
   }
-  door_.open.pendingLastRead = door_.open.areaHighest;
-  StoreAreaLastRead(door_.open, door_.lastUser);
+  StoreAreaLastRead(door_.open, door_.lastUser, door_.open.areaHighest);
   Report(AreaName(area) + " reset to its highest message");
 }
 
