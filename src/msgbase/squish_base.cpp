@@ -49,6 +49,7 @@ void SquishBase::Destroy() {
   table_.clear();
   table_.shrink_to_fit();
   hasTable_ = false;
+  indexStamp_.reset();
   freeCacheLoaded_ = false;
   textLength_ = 0;
   textEnded_ = true;
@@ -186,6 +187,7 @@ bool SquishBase::WriteFrame(uint32_t position, const FrameHeader& h) {
 void SquishBase::LoadIndex() {
   table_.clear();
   hasTable_ = false;
+  indexStamp_.reset();
   dirtyFrom_ = SIZE_MAX;
   uint64_t bytes = 0;
   if (!indexOpen_ || env_.fs.Size(index_.handle, bytes) != 0) bytes = 0;
@@ -210,6 +212,7 @@ void SquishBase::LoadIndex() {
   uint32_t got = 0;
   if (Error err = ReadShared(env_, index_, table_, got); !err.ok()) lastError_ = err;
   table_.resize(size_t{got} * kIndexRecordBytes);
+  if (got == records) indexStamp_ = CurrentIndexStamp();
 }
 
 // Leaves the file as a full rewrite would, but writes only the records that
@@ -300,9 +303,21 @@ bool SquishBase::LockBase() {
     if (Error err = ReadBaseHeader(); !err.ok()) lastError_ = err;
   }
   headerAtLock_ = header_;
-  LoadIndex();
+  // A large index is read again only when another writer changed the base
+  // since this object last read or wrote it.
+  if (hasTable_ && indexStamp_ && *indexStamp_ == CurrentIndexStamp())
+    endPastFile_ = Field(base::kEndPosition) > DataSize();
+  else
+    LoadIndex();
   freeCacheLoaded_ = false;
   return locked_;
+}
+
+SquishBase::IndexStamp SquishBase::CurrentIndexStamp() {
+  uint64_t bytes = 0;
+  if (!indexOpen_ || env_.fs.Size(index_.handle, bytes) != 0) bytes = UINT64_MAX;
+  return {Field(base::kMessageCount), Field(base::kEndPosition), Field(base::kNextIdentifier),
+          bytes};
 }
 
 bool SquishBase::UnlockBase() {
@@ -319,6 +334,12 @@ Error SquishBase::ReleaseLock() {
     const Error index = SaveIndex();
     if (result.ok()) result = index;
   }
+  // What this object wrote is what the next lock finds, unless someone
+  // writes in between; after a failure the index is read again.
+  if (result.ok() && hasTable_)
+    indexStamp_ = CurrentIndexStamp();
+  else
+    indexStamp_.reset();
   const Error unlocked = UnlockRegion(env_, data_, 0, 1);
   locked_ = !(unlocked.ok() || unlocked.code() == platform::fserr::kNoLocks);
   if (result.ok() && locked_) result = unlocked;

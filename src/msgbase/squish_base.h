@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,15 @@ class SquishBase : public MessageBase {
   bool ReadFrameOfType(uint32_t position, uint16_t type, squish::FrameHeader& out);
   bool WriteFrame(uint32_t position, const squish::FrameHeader& h);
   bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count);
+  // Says whether the index read under an earlier lock still stands: no
+  // writer changed the count, the end, the next identifier or the index
+  // file's length since.
+  struct IndexStamp {
+    uint32_t count = 0, end = 0, nextIdentifier = 0;
+    uint64_t indexBytes = 0;
+    bool operator==(const IndexStamp&) const = default;
+  };
+  IndexStamp CurrentIndexStamp();
   void LoadIndex();
   Error SaveIndex();
   // Writes back what the lock protected and releases it: the first failure.
@@ -214,6 +224,7 @@ class SquishBase : public MessageBase {
   // The index as its file image: loading and saving move bytes only.
   std::vector<uint8_t> table_;
   bool hasTable_ = false;
+  std::optional<IndexStamp> indexStamp_;  // of the table, when it matches the files
   // Found when the index was last loaded, before the table is cut to the
   // header's count; either makes the base read-only.
   bool indexOverCount_ = false;  // the index file holds more records than counted

@@ -489,6 +489,33 @@ TEST(SquishCommit, FailsWhenAnyOfItsWritesFails) {
   }
 }
 
+// The index is kept from one lock to the next, but a base another writer
+// changed in between (a commit, a delete) is read again: nothing it wrote is
+// lost or overwritten.
+TEST(SquishIndex, KeptAcrossLocksYetAnotherWritersChangesAreSeen) {
+  FaultyStore fd;
+  SquishBase a(fd.env), b(fd.env);
+  for (SquishBase* base : {&a, &b}) base->SetBasePath("area");
+  ASSERT_EQ(a.CreateBase(0, 0), Error{});
+  ASSERT_EQ(a.OpenBase(), Error{});
+  ASSERT_EQ(b.OpenBase(), Error{});
+  ASSERT_EQ(PostMessage(a), Error{});  // 1
+  ASSERT_EQ(PostMessage(b), Error{});  // 2
+  ASSERT_EQ(PostMessage(a), Error{});  // 3
+  b.SeekFrom(1);
+  b.DeleteMessage();  // 1 goes
+  ASSERT_EQ(PostMessage(a), Error{});  // 4
+  for (SquishBase* base : {&a, &b}) {
+    SquishBase reader(fd.env);
+    reader.SetBasePath("area");
+    ASSERT_EQ(reader.OpenBase(), Error{});
+    EXPECT_EQ(MessageNumbers(reader), (std::vector<int32_t>{2, 3, 4}));
+    ASSERT_TRUE(base->LockBase());
+    EXPECT_EQ(base->MessageCount(), 3);
+    EXPECT_TRUE(base->UnlockBase());
+  }
+}
+
 // A commit writes the appended index record, not the whole index.
 TEST(SquishIndex, CommitWritesOnlyTheNewRecord) {
   FaultyDoor fd;
