@@ -11,15 +11,18 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "packet/packet_context.h"
 
 namespace brim {
 
-struct Door;
-
 class UnpackedReply {
  public:
-  // The current directory is the work directory, and stays it.
-  explicit UnpackedReply(Door& door) : door_(door) {}
+  // The current directory is the work directory, and stays it. At most
+  // `limitMegabytes` (the UnpackLimit setting) are unpacked with `unarchive`.
+  UnpackedReply(Terminal& term, int16_t limitMegabytes, BoundedUnarchiver unarchive)
+      : term_(term), limitMegabytes_(limitMegabytes), unarchive_(std::move(unarchive)) {}
   // Removes the private directory and whatever is left in it.
   ~UnpackedReply();
   UnpackedReply(const UnpackedReply&) = delete;
@@ -40,7 +43,9 @@ class UnpackedReply {
   void Keep(std::string_view name);
 
  private:
-  Door& door_;
+  Terminal& term_;
+  int16_t limitMegabytes_;
+  BoundedUnarchiver unarchive_;
   std::string dir_;  // host path of the private directory; empty: none
 };
 
