@@ -22,9 +22,10 @@ void EditField(Door& door, std::string& text, uint8_t maxLength) {
   size_t p = text.size();  // characters before the cursor
 
   for (;;) {
-    const uint8_t k = GetKey(door);
+    const Key pressed = ReadKey(door);
+    const uint8_t k = pressed.character;
     // A remote DEL comes flagged as an editing key; it is no character.
-    if (door.term.rt.keys.keyDelete) continue;
+    if (pressed.edit.keyDelete) continue;
     if (k == kEnter) {
       // The shading marks free room while typing; the answer stands alone.
       CursorRight(door, static_cast<uint8_t>(text.size() - p));

@@ -11,6 +11,7 @@
 #include "bluewave/bluewave_records.h"
 #include "bluewave/bluewave_writer.h"
 #include "msgbase/file_access.h"
+#include "transfer/archiving.h"
 #include "util/bytes.h"
 
 namespace brim {
@@ -87,11 +88,12 @@ InfArea BuildInfArea(const BuildContext& ctx, int n) {
   return a;
 }
 
-bool WriteBlueList(StoreEnv& files, std::string_view rootName,
-                   const std::vector<std::string>& bulletins) {
+bool WriteBlueList(StoreEnv& files, std::string_view rootName, const DoorConfig& config,
+                   const UserSettings& user) {
   std::string all;
   for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(rootName, ext) + "\n";
-  for (const std::string& path : bulletins) all += path + "\n";
+  for (const std::string& path : ChosenBulletins(files, config, BulletinsOf(user)))
+    all += path + "\n";
   SharedFile file;
   Error err = CreateOwnFile(files, file, bw::kListFile);
   if (err.ok()) err = WriteShared(files, file, util::AsBytes(all));
@@ -111,7 +113,7 @@ bool WriteInf(Terminal& term, BlueWavePacket& packet, std::span<const uint8_t> b
 void WriteBlueWaveControl(BuildContext& ctx, BlueWavePacket& packet) {
   Terminal& term = ctx.caller.term;
   const AreaTable& areas = ctx.caller.areas;
-  if (!WriteBlueList(term.files, ctx.params.rootName, ctx.bulletins)) packet.controlFailed = true;
+  if (!WriteBlueList(term.files, ctx.params.rootName, ctx.config, ctx.caller.user)) packet.controlFailed = true;
   DebugLine(term.trace, "Doing INF file for all areas");
   bool written = WriteInf(term, packet, EncodeInfHeader(BuildInfHeader(ctx)));
   for (int n = 1; written && n <= AreaCount(areas); ++n) {

@@ -22,6 +22,7 @@
 #include "util/build_info.h"
 #include "door/debug_trace.h"
 #include "transfer/archivers.h"
+#include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -310,7 +311,7 @@ void ImportBlueWaveReply(ImportContext& ctx, ReplyRandom& random) {
   NewLine(term);
   const std::string packet = PacketFile(root, bw::kReplyExtension);
   PrintLine(term, "Start your upload of your NEW File.");
-  ctx.receive(packet);
+  ReceiveFile(term, ctx.config, ctx.transfer, ctx.caller.user.protocol, packet);
   DebugLine(term.trace, "in upload - directory is " + term.os.fs.CurrentDir());
   if (!FileExists(files, packet)) {
     PrintLine(term, "Can't find Uploaded NEW file !!!");
@@ -319,7 +320,7 @@ void ImportBlueWaveReply(ImportContext& ctx, ReplyRandom& random) {
     PressAnyKey(term);
     return;
   }
-  UnpackedReply unpacked(term, ctx.config.UnpackLimit, ctx.unarchive);
+  UnpackedReply unpacked(term, ctx.config.UnpackLimit, ctx.transfer);
   const int32_t archiver = ctx.caller.user.archiver;
   if (!unpacked.Unpack(packet, [&](const std::string& name) {
         return ExtractArguments(ctx.config, archiver, name);

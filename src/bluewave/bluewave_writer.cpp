@@ -10,6 +10,7 @@
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
 #include "bbs/open_area.h"
+#include "transfer/archiving.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 
@@ -230,7 +231,7 @@ bool WriteBlueWaveMessage(BuildContext& ctx, BlueWavePacket& packet,
 
   // Only a file that goes into the packet counts as received.
   if (!attached.empty()) {
-    ctx.appendListLine(bw::kListFile, attached);
+    AppendListLine(files, bw::kListFile, attached);
     base.MarkReceived(true);
     base.RewriteHeader();
   }

@@ -49,8 +49,7 @@ size_t VisibleLength(std::string_view text) {
   return shown;
 }
 
-uint8_t MapScanCode(Terminal& term, uint8_t scan) {
-  KeyFlags& k = term.rt.keys;
+uint8_t MapScanCode(uint8_t scan, KeyFlags& k) {
   switch (scan) {
     case 71: k.keyHome = true; return 0;
     case 72: k.keyUp = true; return 0;
@@ -65,7 +64,7 @@ uint8_t MapScanCode(Terminal& term, uint8_t scan) {
 
 // After an ESC from the caller: a cursor key sequence, another byte, or ESC
 // alone when nothing follows within about a quarter of a second.
-uint8_t ReadEscapeSequence(Terminal& term) {
+uint8_t ReadEscapeSequence(Terminal& term, KeyFlags& k) {
   uint8_t key = kEsc;
   bool waiting = false;
   for (int i = 0; i < 4 && !(waiting = KeyWaiting(term)); ++i) Idle(term, 60);
@@ -74,7 +73,6 @@ uint8_t ReadEscapeSequence(Terminal& term) {
   bool ready = false;
   for (int i = 0; i < 5 && !(ready = PortCharReady(term)); ++i) Idle(term, 60);
   if (ready) key = PortReadChar(term);
-  KeyFlags& k = term.rt.keys;
   switch (key) {
     case 'A': k.keyUp = true; return 0;
     case 'B': k.keyDown = true; return 0;
@@ -278,9 +276,11 @@ bool KeyWaiting(Terminal& term) {
   return true;
 }
 
-uint8_t GetKey(Terminal& term) {
+uint8_t GetKey(Terminal& term) { return ReadKey(term).character; }
+
+Key ReadKey(Terminal& term) {
   for (;;) {
-    term.rt.keys = KeyFlags{};
+    KeyFlags edit;
     do {
       CheckSession(term);
       if (ConnectionLost(term)) CarrierDropped(term);
@@ -297,8 +297,8 @@ uint8_t GetKey(Terminal& term) {
       key = PortReadChar(term);
 
     if (key == 127 && Remote(term)) {
-      term.rt.keys.keyDelete = true;
-      return 127;
+      edit.keyDelete = true;
+      return {127, edit};
     }
     if (key == 0 && local) {
       const uint8_t scan = term.os.console.ReadKey();
@@ -308,12 +308,12 @@ uint8_t GetKey(Terminal& term) {
         if (!term.rt.inChat && scan != platform::scan::kAltC) continue;
       } else {
         if (ConnectionLost(term)) CarrierDropped(term);
-        key = MapScanCode(term, scan);
+        key = MapScanCode(scan, edit);
       }
     }
     if (key == 127) key = 0;
-    if (key == kEsc && !local) key = ReadEscapeSequence(term);
-    return key;
+    if (key == kEsc && !local) key = ReadEscapeSequence(term, edit);
+    return {key, edit};
   }
 }
 
@@ -331,8 +331,9 @@ std::string InputLine(Terminal& term, std::string_view defaultText, uint8_t maxL
 
   uint8_t k = 0;
   do {
-    k = GetKey(term);
-    const KeyFlags keys = term.rt.keys;
+    const Key pressed = ReadKey(term);
+    k = pressed.character;
+    const KeyFlags& keys = pressed.edit;
     if (keys.keyLeft && p > 1) {
       CursorLeft(term, 1);
       --p;
@@ -401,9 +402,10 @@ bool YesNoBar(Terminal& term, bool defaultYes) {
   draw();
   uint8_t k = 0;
   do {
-    k = GetKey(term);
+    const Key pressed = ReadKey(term);
+    k = pressed.character;
     if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
-    const KeyFlags keys = term.rt.keys;
+    const KeyFlags& keys = pressed.edit;
     const bool toggle = keys.keyLeft || keys.keyRight || k == ' ';
     if (toggle || k == 'Y' || k == 'N') {
       v = toggle ? !v : k == 'Y';

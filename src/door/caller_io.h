@@ -8,9 +8,9 @@
 // local screen's attribute is the one record of the current colour.
 //
 // Input comes from the port and the local keyboard. Cursor and editing keys
-// (ANSI sequences from the caller, extended keys locally) are given as 0 with
-// a flag set in term.rt.keys; term.rt.lastKeyLocal tells where the last key
-// came from. Every wait for a key polls every 10 ms and runs the session
+// (ANSI sequences from the caller, extended keys locally) come as a Key whose
+// character is 0 and whose flag names the key; term.rt.lastKeyLocal tells
+// where the last key came from. Every wait for a key polls every 10 ms and runs the session
 // checks (time limit, inactivity, carrier, sysop keys), which may end the
 // program (ProgramExit). Output never reports an error: bytes for a dead line
 // are dropped.
@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "door/runtime_state.h"
 
 namespace brim {
 
@@ -81,10 +83,17 @@ void Idle(Terminal& term, uint32_t ms);
 // True if a key waits at the port (unless localMode) or the local keyboard,
 // and then notes the activity time; otherwise sleeps 10 ms and gives false.
 bool KeyWaiting(Terminal& term);
-// Waits for one key, running the session checks on every pass. Gives 0 for
-// a cursor or editing key (see term.rt.keys) and handles the sysop's Alt
-// keys itself; after a chat it gives 0 with no key flag, which the menus
-// take as a reason to draw themselves again.
+// One key: a character, or (character 0) a cursor or editing key named by
+// `edit`; a remote DEL is 127 with keyDelete set.
+struct Key {
+  uint8_t character = 0;
+  KeyFlags edit;
+};
+// Waits for one key, running the session checks on every pass, and handles
+// the sysop's Alt keys itself; after a chat it gives character 0 with no
+// key flag, which the menus take as a reason to draw themselves again.
+Key ReadKey(Terminal& term);
+// ReadKey's character, for menus that take characters only.
 uint8_t GetKey(Terminal& term);
 // A line editor over `maxLen` columns, starting with `defaultText`; Enter
 // gives the edited text. ESC and Ctrl-Y clear the field, as in every other

@@ -23,7 +23,6 @@ struct LocalTerminalState {
 };
 
 struct DoorRuntime {
-  KeyFlags keys;
   bool lastKeyLocal = false;
   LocalTerminalState terminal;
   TimeOfDay startTime;

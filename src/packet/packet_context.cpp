@@ -9,6 +9,10 @@ bool MayUseArea(CallerAreas& c, int n) {
   return CallerMayUseArea(c.term, c.rules, c.user.level, c.open, n);
 }
 
+BulletinChoice BulletinsOf(const UserSettings& user) {
+  return {user.includeWelcome, user.includeLatest, user.includeLogoff, user.includeNewFiles};
+}
+
 void StoreLastRead(CallerAreas& c, int32_t value) {
   // The area layer takes the pointer through the open area's record.
   c.open.pendingLastRead = value;

@@ -1,12 +1,9 @@
 // What the packet layer works on, handed down by the session: the caller's
 // side of the message areas, and on top of it what building a download
-// packet and importing a reply packet read. The transfer programs come as
-// functions, so that the formats ask for a file to be received or a list
-// line to be added without knowing how the session does it.
+// packet and importing a reply packet read.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +16,8 @@
 #include "bbs/user_settings.h"
 #include "door/door_config.h"
 #include "door/terminal.h"
-#include "platform/process.h"
+#include "transfer/archiving.h"
+#include "transfer/transfer_state.h"
 
 namespace brim {
 
@@ -42,6 +40,9 @@ bool MayUseArea(CallerAreas& c, int n);
 // Stores `value` as the caller's lastread pointer of the open area.
 void StoreLastRead(CallerAreas& c, int32_t value);
 
+// The bulletins the caller's settings ask for in his packets.
+BulletinChoice BulletinsOf(const UserSettings& user);
+
 // What building a download packet reads.
 struct BuildContext {
   CallerAreas caller;
@@ -52,15 +53,7 @@ struct BuildContext {
   int chosenArea = 0;
   const std::vector<uint8_t>& newMail;  // by area number: 1 = the summary marked it
   int16_t maxMessages = 0;              // the package size
-  std::vector<std::string> bulletins;   // host paths of the bulletins asked for
-  // Appends a line to the archiver's list file.
-  std::function<void(std::string_view list, std::string_view line)> appendListLine;
 };
-
-// Runs the caller's unarchiver in `dir` (a door name) with `arguments`,
-// bounded by `limit` bytes.
-using BoundedUnarchiver = std::function<platform::ProgramResult(
-    std::string_view dir, std::string_view arguments, uint64_t limit)>;
 
 // What importing a reply packet reads.
 struct ImportContext {
@@ -68,9 +61,7 @@ struct ImportContext {
   const DoorConfig& config;
   const SystemParams& params;
   const std::string& startDir;  // where the record of posted replies lives
-  // Lets the caller upload the file into the current directory.
-  std::function<bool(std::string_view fileName)> receive;
-  BoundedUnarchiver unarchive;
+  TransferState& transfer;      // the caller's unarchiver; whether the reply was received
 };
 
 }  // namespace brim

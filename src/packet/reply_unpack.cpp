@@ -6,6 +6,7 @@
 #include "platform/file_links.h"
 #include "platform/work_tree.h"
 #include "door/debug_trace.h"
+#include "transfer/external_programs.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -33,7 +34,8 @@ bool UnpackedReply::Unpack(const std::string& packet,
   dir_ = fs.CurrentDir() + "/" + fresh;
   const int16_t megabytes = limitMegabytes_;
   const uint64_t limit = static_cast<uint64_t>(megabytes) * kMegabyte;
-  const auto run = unarchive_(dir_, arguments("../" + NameOnDisk(fs, packet)), limit);
+  const auto run = RunBoundedUnarchiver(term_, transfer_, dir_,
+                                        arguments("../" + NameOnDisk(fs, packet)), limit);
   if (!run.stopped && platform::TreeBytes(fs, dir_) <= limit) return true;
   platform::EmptyDirectory(fs, dir_);
   const std::string most = util::IntToStr(megabytes) + " MB";

@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "packet/packet_context.h"
 
@@ -20,9 +19,10 @@ namespace brim {
 class UnpackedReply {
  public:
   // The current directory is the work directory, and stays it. At most
-  // `limitMegabytes` (the UnpackLimit setting) are unpacked with `unarchive`.
-  UnpackedReply(Terminal& term, int16_t limitMegabytes, BoundedUnarchiver unarchive)
-      : term_(term), limitMegabytes_(limitMegabytes), unarchive_(std::move(unarchive)) {}
+  // `limitMegabytes` (the UnpackLimit setting) are unpacked with the
+  // unarchiver of `transfer`.
+  UnpackedReply(Terminal& term, int16_t limitMegabytes, const TransferState& transfer)
+      : term_(term), limitMegabytes_(limitMegabytes), transfer_(transfer) {}
   // Removes the private directory and whatever is left in it.
   ~UnpackedReply();
   UnpackedReply(const UnpackedReply&) = delete;
@@ -45,7 +45,7 @@ class UnpackedReply {
  private:
   Terminal& term_;
   int16_t limitMegabytes_;
-  BoundedUnarchiver unarchive_;
+  const TransferState& transfer_;
   std::string dir_;  // host path of the private directory; empty: none
 };
 

@@ -13,6 +13,7 @@
 #include "qwk/qwk_writer.h"
 #include "qwk/qwke.h"
 #include "util/build_info.h"
+#include "transfer/archiving.h"
 #include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -105,7 +106,8 @@ std::string ToReaderFile(CallerAreas& c) {
 void doqwklist(BuildContext& ctx, QwkPacket& packet) {
   std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile,
                                     qwk::kToReaderFile};
-  lines.insert(lines.end(), ctx.bulletins.begin(), ctx.bulletins.end());
+  for (std::string& path : ChosenBulletins(ctx.caller.term.files, ctx.config, BulletinsOf(ctx.caller.user)))
+    lines.push_back(std::move(path));
   if (!WriteTextFile(ctx.caller.term, qwk::kListFile, lines, "\n")) packet.controlFailed = true;
 }
 

@@ -18,6 +18,7 @@
 #include "qwk/qwke.h"
 #include "door/debug_trace.h"
 #include "transfer/archivers.h"
+#include "transfer/protocol.h"
 #include "util/date_format.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -305,14 +306,14 @@ void ImportQwkReply(ImportContext& ctx, ReplyRandom& random) {
   const std::string replyName = util::Cut(ctx.params.rootName + qwk::kReplyExtension, kFileNameWidth);
   const std::string messageName = util::Cut(ctx.params.rootName + ".msg", kFileNameWidth);
   PrintLine(term, "Upload your REP File now.");
-  ctx.receive(replyName);
+  ReceiveFile(term, ctx.config, ctx.transfer, ctx.caller.user.protocol, replyName);
   if (!FileExists(files, replyName)) {
     PrintLine(term, "I can't find Uploaded REP file !!!");
     NewLine(term);
     PressAnyKey(term);
     return;
   }
-  UnpackedReply unpacked(term, ctx.config.UnpackLimit, ctx.unarchive);
+  UnpackedReply unpacked(term, ctx.config.UnpackLimit, ctx.transfer);
   const int32_t archiver = ctx.caller.user.archiver;
   if (!unpacked.Unpack(replyName, [&](const std::string& packet) {
         return UnarchiveArguments(archiver, packet);

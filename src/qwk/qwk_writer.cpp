@@ -11,6 +11,7 @@
 #include "bbs/open_area.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
+#include "transfer/archiving.h"
 #include "util/bytes.h"
 
 namespace brim {
@@ -85,7 +86,7 @@ bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& mess
 
   if (base.TestFileAttached()) {
     const std::string attached = PackedAttachment(c.term.files, ctx.params.attachPath, base.Subject());
-    if (!attached.empty()) ctx.appendListLine(qwk::kListFile, attached);
+    if (!attached.empty()) AppendListLine(c.term.files, qwk::kListFile, attached);
   }
 
   ReadQwkText(base, packet.text);

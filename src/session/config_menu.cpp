@@ -27,11 +27,13 @@ void RunConfigCommand(Door& door, uint8_t key) {
   switch (key) {
     case 'S':
       LogLine(door, "Picked Protocol");
-      PickProtocol(door);
+      door.user.protocol =
+          PickProtocol(door, door.config, door.user.protocol, door.session.startDir);
       break;
     case 'P':
       LogLine(door, "Picked Archiver");
-      PickArchiver(door);
+      door.user.archiver = PickArchiver(door, door.config, door.transfer, door.user.archiver,
+                                        door.session.startDir);
       break;
     case 'D':
       LogLine(door, "Set default areas");

@@ -152,7 +152,8 @@ void DownloadCommand(Door& door, char key) {
     return;
   }
 
-  if (!ArchivePacket(door, format.ListFile())) {
+  if (!ArchivePacket(door, door.config, door.transfer, door.user.archiver, door.session.packetName,
+                     format.ListFile())) {
     RestoreLastReads(build.caller, moved);
     PrintLine(door, "Error During Package Compression.");
     PrintLine(door, "");
@@ -160,7 +161,7 @@ void DownloadCommand(Door& door, char key) {
     return;
   }
   ShowPacketSize(door);
-  if (SendPacket(door, door.session.packetName)) {
+  if (SendPacket(door, door.config, door.user.protocol, door.session.packetName)) {
     ++door.session.packetSequence;
     LogLine(door, "Result of transfer:OK");
     if (door.download.autoLogoff) {

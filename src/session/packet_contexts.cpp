@@ -2,9 +2,6 @@
 
 #include "session/door_areas.h"
 #include "session/door_context.h"
-#include "transfer/archiving.h"
-#include "transfer/external_programs.h"
-#include "transfer/protocol.h"
 
 namespace brim {
 
@@ -19,11 +16,7 @@ BuildContext BuildContextOf(Door& door) {
           door.download.allAreas,
           door.download.chosenArea,
           door.download.ValidBases,
-          door.session.maxMessages,
-          ChosenBulletins(door),
-          [&door](std::string_view list, std::string_view line) {
-            AppendListLine(door, list, line);
-          }};
+          door.session.maxMessages};
 }
 
 ImportContext ImportContextOf(Door& door) {
@@ -31,10 +24,7 @@ ImportContext ImportContextOf(Door& door) {
           door.config,
           door.params,
           door.session.startDir,
-          [&door](std::string_view fileName) { return ReceiveFile(door, fileName); },
-          [&door](std::string_view dir, std::string_view arguments, uint64_t limit) {
-            return RunBoundedUnarchiver(door, dir, arguments, limit);
-          }};
+          door.transfer};
 }
 
 }  // namespace brim

@@ -192,7 +192,8 @@ void DoorMain(Door& door) {
   s.packetSequence = 1;
   s.startDir = door.os.fs.CurrentDir();
   StartUp(door);
-  ResolveArchiver(door);
+  door.user.archiver =
+      ResolveArchiver(door, door.config, door.transfer, door.user.archiver, s.startDir);
   EnterWorkDirectory(door);
   s.packetType = door.user.qwkPackets ? PacketType::Qwk : PacketType::BlueWave;
   BuildStatusTexts(door);

@@ -48,7 +48,7 @@ void ReceiveReplyPacket(Door& door, const ReplyNames& names) {
   NewLine(door);
   NewLine(door);
   PrintLine(door, "Upload your reply packet now (" + names.Either() + ").");
-  ReceiveFile(door, names.Either());
+  ReceiveFile(door, door.config, door.transfer, door.user.protocol, names.Either());
   door.transfer.replyReceived = true;
 }
 

@@ -19,19 +19,20 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
+struct TransferState;
 
 // An archiver or unarchiver run; started == false when it could not be run.
-platform::ProgramResult RunArchiverProgram(Door& door, const std::string& program,
+platform::ProgramResult RunArchiverProgram(Terminal& term, const std::string& program,
                                            std::string_view arguments);
 // The transfer driver, on the caller's connection. What the caller sends
 // in the second after it ends is read and dropped: the tail of the transfer.
-platform::ProgramResult RunTransferDriver(Door& door, const std::string& program,
+platform::ProgramResult RunTransferDriver(Terminal& term, const std::string& program,
                                           std::string_view arguments);
-// The caller's unarchiver (door.transfer.unarchiverProgram) over a reply
-// packet; true when it could be started. Whether it extracted anything is
-// for the caller of this to look for.
-bool RunUnarchiver(Door& door, std::string_view arguments);
+// The caller's unarchiver (transfer.unarchiverProgram) over a reply packet;
+// true when it could be started. Whether it extracted anything is for the
+// caller of this to look for.
+bool RunUnarchiver(Terminal& term, const TransferState& transfer, std::string_view arguments);
 
 // The caller's unarchiver over a reply packet, run in the directory `dir`
 // (a door name), bounded: no file it writes may grow past `limit` bytes,
@@ -39,7 +40,8 @@ bool RunUnarchiver(Door& door, std::string_view arguments);
 // `dir` takes more than `limit` bytes. The tree is looked at every 25 ms, so
 // an unarchiver writing very fast can get one such interval past the limit
 // before it is stopped; the caller removes what it wrote.
-platform::ProgramResult RunBoundedUnarchiver(Door& door, std::string_view dir,
-                                             std::string_view arguments, uint64_t limit);
+platform::ProgramResult RunBoundedUnarchiver(Terminal& term, const TransferState& transfer,
+                                             std::string_view dir, std::string_view arguments,
+                                             uint64_t limit);
 
 }  // namespace brim

@@ -4,13 +4,15 @@
 
 #include "door/caller_io.h"
 #include "door/logs.h"
+#include "door/door_config.h"
 #include "door/screen_files.h"
 #include "door/supervision.h"
+#include "door/terminal.h"
 #include "msgbase/file_access.h"
 #include "platform/environment.h"
-#include "session/door_context.h"
 #include "transfer/choice_screen.h"
 #include "transfer/external_programs.h"
+#include "transfer/transfer_state.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -25,24 +27,24 @@ const std::string& ReceiveArguments(const DoorConfig& config, int32_t protocol) 
 }
 
 // Found again for every transfer, so the sysop may replace it meanwhile.
-std::optional<std::string> FindDriver(Door& door) {
-  return platform::FindProgramFile(door.os.fs, door.os.env, door.config.Protodriver);
+std::optional<std::string> FindDriver(Terminal& term, const DoorConfig& config) {
+  return platform::FindProgramFile(term.os.fs, term.os.env, config.Protodriver);
 }
 
-std::string PortArgument(const Door& door) {
-  return " /p" + util::IntToStr(door.caller.comPort) + " ";
+std::string PortArgument(const Terminal& term) {
+  return " /p" + util::IntToStr(term.caller.comPort) + " ";
 }
 
 // The driver and the caller see the upper-case name; the archiver may have
 // written another spelling, and a driver on Linux opens names exactly.
-void UseUpperCaseName(Door& door, const std::string& name) {
-  if (FileExists(door.store, name)) door.os.fs.Rename(name, name);
+void UseUpperCaseName(Terminal& term, const std::string& name) {
+  if (FileExists(term.files, name)) term.os.fs.Rename(name, name);
 }
 
 // What follows the pause prompt starts on a line of its own.
-void PauseOnItsLine(Door& door) {
-  Pause(door);
-  NewLine(door);
+void PauseOnItsLine(Terminal& term) {
+  Pause(term);
+  NewLine(term);
 }
 
 }  // namespace
@@ -53,108 +55,110 @@ bool ProtocolConfigured(const DoorConfig& config, int32_t protocol) {
   return !SendArguments(config, protocol).empty() && !ReceiveArguments(config, protocol).empty();
 }
 
-void PickProtocol(Door& door) {
-  SetBackground(door, 0);
-  ClearScreen(door);
-  ShowAnsiFile(door, door.session.startDir + "\\protoarc.ans", false);
-  SetForeground(door, 14);
-  SetBackground(door, 1);
-  GotoXY(door, 22, 9);
-  PrintLine(door, "Protocol      Options");
-  SetForeground(door, 15);
+int32_t PickProtocol(Terminal& term, const DoorConfig& config, int32_t current,
+                     std::string_view startDir) {
+  SetBackground(term, 0);
+  ClearScreen(term);
+  ShowAnsiFile(term, std::string(startDir) + "\\protoarc.ans", false);
+  SetForeground(term, 14);
+  SetBackground(term, 1);
+  GotoXY(term, 22, 9);
+  PrintLine(term, "Protocol      Options");
+  SetForeground(term, 15);
   std::vector<ChoiceEntry> entries;
   for (const Protocol& p : Protocols())
-    entries.push_back({p.key, p.label, p.name, p.choice, ProtocolConfigured(door.config, p.choice)});
-  if (const auto picked = RunChoiceScreen(door, 22, 11, entries, door.user.protocol))
-    door.user.protocol = *picked;
+    entries.push_back({p.key, p.label, p.name, p.choice, ProtocolConfigured(config, p.choice)});
+  return RunChoiceScreen(term, 22, 11, entries, current).value_or(current);
 }
 
-bool SendPacket(Door& door, std::string_view fileName) {
+bool SendPacket(Terminal& term, DoorConfig& config, int32_t protocol, std::string_view fileName) {
   const std::string name = util::UpperCase(fileName);
-  Print(door, "Ready to SEND ");
-  UseUpperCaseName(door, name);
-  if (door.caller.localMode) return CopyPacketLocally(door, name);
-  Print(door, "Send several CTRL-X to CANCEL.");
-  const std::string arguments = SendArguments(door.config, door.user.protocol) + PortArgument(door);
-  const auto driver = FindDriver(door);
+  Print(term, "Ready to SEND ");
+  UseUpperCaseName(term, name);
+  if (term.caller.localMode) return CopyPacketLocally(term, config, name);
+  Print(term, "Send several CTRL-X to CANCEL.");
+  const std::string arguments = SendArguments(config, protocol) + PortArgument(term);
+  const auto driver = FindDriver(term, config);
   if (!driver) {
-    DebugLine(door, "can't find protocol driver");
+    DebugLine(term.trace, "can't find protocol driver");
     return false;
   }
-  const std::string here = door.os.fs.CurrentDir();
-  DebugLine(door, "filename " + *driver + " params " + arguments);
-  const auto result = RunTransferDriver(door, *driver, arguments + " " + name);
-  ShowStatusLine(door);
-  door.os.fs.ChangeDir(here);
+  const std::string here = term.os.fs.CurrentDir();
+  DebugLine(term.trace, "filename " + *driver + " params " + arguments);
+  const auto result = RunTransferDriver(term, *driver, arguments + " " + name);
+  ShowStatusLine(term);
+  term.os.fs.ChangeDir(here);
   // A driver that ran and failed (the caller cancelled, the line broke) sent nothing.
   return result.started && result.exitStatus == 0;
 }
 
-bool ReceiveFile(Door& door, std::string_view fileName) {
+bool ReceiveFile(Terminal& term, const DoorConfig& config, TransferState& transfer,
+                 int32_t protocol, std::string_view fileName) {
   // Locally the sysop puts the reply packet into the work directory by hand.
-  if (door.caller.localMode) return false;
-  if (door.transfer.replyReceived) {
-    door.transfer.replyReceived = false;
+  if (term.caller.localMode) return false;
+  if (transfer.replyReceived) {
+    transfer.replyReceived = false;
     return true;
   }
-  PrintLine(door, "Ready to Receive " + std::string(fileName));
-  Print(door, "Send several CTRL-X to CANCEL.");
-  const std::string arguments = ReceiveArguments(door.config, door.user.protocol) + PortArgument(door);
-  DebugLine(door, "params " + arguments);
-  if (RunReceiveDriver(door, arguments)) return true;
-  LogLine(door, "Error Receiving " + std::string(fileName));
+  PrintLine(term, "Ready to Receive " + std::string(fileName));
+  Print(term, "Send several CTRL-X to CANCEL.");
+  const std::string arguments = ReceiveArguments(config, protocol) + PortArgument(term);
+  DebugLine(term.trace, "params " + arguments);
+  if (RunReceiveDriver(term, config, protocol, arguments)) return true;
+  LogLine(term, "Error Receiving " + std::string(fileName));
   return false;
 }
 
-bool RunReceiveDriver(Door& door, std::string_view arguments) {
-  ClearScreen(door);
-  const auto driver = FindDriver(door);
+bool RunReceiveDriver(Terminal& term, const DoorConfig& config, int32_t protocol,
+                      std::string_view arguments) {
+  ClearScreen(term);
+  const auto driver = FindDriver(term, config);
   if (!driver) {
-    DebugLine(door, "can't find " + door.config.Protodriver);
+    DebugLine(term.trace, "can't find " + config.Protodriver);
     return false;
   }
   const std::string rule = util::RepeatChar('_', 80);
-  PrintLine(door, rule);
-  PrintLine(door, " File Transfer Protocol: ");
-  PrintLine(door, ProtocolName(door.user.protocol));
-  PrintLine(door, " Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort...");
-  PrintLine(door, rule);
-  const auto result = RunTransferDriver(door, *driver, arguments);
-  ShowStatusLine(door);
+  PrintLine(term, rule);
+  PrintLine(term, " File Transfer Protocol: ");
+  PrintLine(term, ProtocolName(protocol));
+  PrintLine(term, " Start Sending Your Files Now Or Press Ctrl-X Many Times To Abort...");
+  PrintLine(term, rule);
+  const auto result = RunTransferDriver(term, *driver, arguments);
+  ShowStatusLine(term);
   return result.started && result.exitStatus == 0;
 }
 
-bool CopyPacketLocally(Door& door, std::string_view fileName) {
-  ClearScreen(door);
-  GotoXY(door, 2, 5);
-  Print(door, "Local download path : ");
-  door.config.DstPath = InputLine(door, door.config.DstPath, 50, true);
-  SetForeground(door, 7);
-  SetBackground(door, 0);
+bool CopyPacketLocally(Terminal& term, DoorConfig& config, std::string_view fileName) {
+  ClearScreen(term);
+  GotoXY(term, 2, 5);
+  Print(term, "Local download path : ");
+  config.DstPath = InputLine(term, config.DstPath, 50, true);
+  SetForeground(term, 7);
+  SetBackground(term, 0);
   // The path stays as the sysop typed it, for the next offer and for every
   // message; only the copy needs a separator, of the kind the path uses.
-  const std::string& path = door.config.DstPath;
+  const std::string& path = config.DstPath;
   if (path.empty()) {
-    DebugLine(door, "no dest path for package");
+    DebugLine(term.trace, "no dest path for package");
     return false;
   }
   const bool ended = path.back() == '\\' || path.back() == '/';
   const bool unixStyle = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
   const std::string directory = ended ? path : path + (unixStyle ? "/" : "\\");
-  DebugLine(door, "destin is " + directory);
-  if (!DirectoryExists(door.store, directory)) {
-    DebugLine(door, "DL path " + directory + "does not exist.");
-    PrintLine(door, "Download path " + path + " does not exist!!  ");
-    NewLine(door);
-    PauseOnItsLine(door);
+  DebugLine(term.trace, "destin is " + directory);
+  if (!DirectoryExists(term.files, directory)) {
+    DebugLine(term.trace, "DL path " + directory + "does not exist.");
+    PrintLine(term, "Download path " + path + " does not exist!!  ");
+    NewLine(term);
+    PauseOnItsLine(term);
     return false;
   }
-  NewLine(door);
-  if (!CopyFile(door.store, fileName, directory + std::string(fileName))) {
-    NewLine(door);
-    NewLine(door);
-    PrintLine(door, "problem copying file");
-    PauseOnItsLine(door);
+  NewLine(term);
+  if (!CopyFile(term.files, fileName, directory + std::string(fileName))) {
+    NewLine(term);
+    NewLine(term);
+    PrintLine(term, "problem copying file");
+    PauseOnItsLine(term);
     return false;
   }
   return true;

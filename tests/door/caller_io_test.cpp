@@ -152,11 +152,12 @@ TEST_F(CallerIo, KeysFromTheCaller) {
   };
   for (const auto& c : cases) {
     caller.Send(c.sent);
-    EXPECT_EQ(GetKey(door), c.key) << c.sent.substr(1);
+    const Key pressed = ReadKey(door);
+    EXPECT_EQ(pressed.character, c.key) << c.sent.substr(1);
     EXPECT_FALSE(door.term.rt.lastKeyLocal);
     KeyFlags expected;
     if (c.flag) expected.*(c.flag) = true;
-    const KeyFlags& k = door.term.rt.keys;
+    const KeyFlags& k = pressed.edit;
     EXPECT_EQ(std::tie(k.keyUp, k.keyDown, k.keyLeft, k.keyRight, k.keyHome, k.keyEnd,
                        k.keyDelete),
               std::tie(expected.keyUp, expected.keyDown, expected.keyLeft, expected.keyRight,
@@ -180,8 +181,9 @@ TEST_F(CallerIo, LocalKeys) {
   EXPECT_EQ(GetKey(door), ';');
   EXPECT_TRUE(door.term.rt.lastKeyLocal);
   t.console.PushExtended(kUp);
-  EXPECT_EQ(GetKey(door), 0);
-  EXPECT_TRUE(door.term.rt.keys.keyUp);
+  const Key up = ReadKey(door);
+  EXPECT_EQ(up.character, 0);
+  EXPECT_TRUE(up.edit.keyUp);
   // The local keyboard wins when both have a key; a local ESC is a key of
   // its own.
   caller.Send("c");
@@ -193,8 +195,9 @@ TEST_F(CallerIo, LocalKeys) {
 TEST_F(CallerIo, LocalDeleteInLocalModeIsNoKey) {
   door.caller.localMode = true;
   t.console.PushKeys("\x7f");
-  EXPECT_EQ(GetKey(door), 0);
-  EXPECT_FALSE(door.term.rt.keys.keyDelete);
+  const Key pressed = ReadKey(door);
+  EXPECT_EQ(pressed.character, 0);
+  EXPECT_FALSE(pressed.edit.keyDelete);
 }
 
 TEST_F(CallerIo, KeyWaitingNotesActivity) {

@@ -39,7 +39,7 @@ TEST_F(Archiving, PickArchiverKeysAndPrograms) {
   };
   for (const auto& c : cases) {
     t.console.PushKeys(std::string(c.keys) + "Z");
-    PickArchiver(t.door);
+    PickArchiverChoice();
     EXPECT_EQ(t.door.user.archiver, c.archiver) << c.keys;
     EXPECT_EQ(t.door.transfer.archiverProgram, t.dir / "bin/" + c.program) << c.keys;
     EXPECT_EQ(t.door.transfer.unarchiverProgram, t.dir / "bin/" + c.unarchiver) << c.keys;
@@ -57,7 +57,7 @@ TEST_F(Archiving, AnArchiverWithoutItsProgramIsNotOffered) {
   t.door.config.rarcompress = "rar";
   t.door.user.archiver = archiver::kLha;
   t.console.PushKeys("rq");
-  PickArchiver(t.door);
+  PickArchiverChoice();
   EXPECT_EQ(t.door.user.archiver, archiver::kLha);
   const std::string screen = ScreenText();
   EXPECT_EQ(screen.find("[R] Rar"), std::string::npos);
@@ -66,7 +66,7 @@ TEST_F(Archiving, AnArchiverWithoutItsProgramIsNotOffered) {
 
   t.door.user.archiver = archiver::kRar;
   t.console.PushKeys("\rA");  // Enter cannot keep a choice that does not work
-  ResolveArchiver(t.door);
+  ResolveChoice();
   EXPECT_EQ(t.door.user.archiver, archiver::kArj);
   EXPECT_EQ(t.door.transfer.archiverProgram, t.dir / "bin/arjer");
 }
@@ -82,7 +82,7 @@ TEST_F(Archiving, ResolveArchiverAsksOnlyForAnInvalidChoice) {
   for (const auto& c : cases) {
     t.door.user.archiver = c.stored;
     t.console.PushKeys(c.keys);
-    ResolveArchiver(t.door);
+    ResolveChoice();
     EXPECT_EQ(t.door.user.archiver, c.archiver) << c.stored;
     EXPECT_FALSE(t.console.KeyPressed()) << c.stored;
     EXPECT_FALSE(t.door.transfer.archiverProgram.empty());
@@ -96,7 +96,7 @@ TEST_F(Archiving, MissingProgramsStopTheDoor) {
   StartCall(t);
   t.door.config.zipuncompress = "pkunzip.exe";
   t.door.user.archiver = archiver::kLha;
-  ResolveArchiver(t.door);
+  ResolveChoice();
   EXPECT_EQ(t.door.transfer.unarchiverProgram, t.dir / "bin/lhaer");
 
   // With no other archiver to offer, a Zip caller without the unarchiver
@@ -105,7 +105,7 @@ TEST_F(Archiving, MissingProgramsStopTheDoor) {
                              &t.door.config.arjcompress})
     *other = "absent";
   t.door.user.archiver = archiver::kZip;
-  EXPECT_EQ(ExitCodeOf([&] { ResolveArchiver(t.door); }), 255);
+  EXPECT_EQ(ExitCodeOf([&] { ResolveChoice(); }), 255);
   EXPECT_EQ(caller.Receive(), " Please advise SYSOP pkunzip.exe is missing.\r\n");
   const std::string log = t.dir.Read("ERROR.LOG");
   EXPECT_NE(log.find("ERROR : Cannot find pkunzip.exe\r\nExiting At ErrorLevel 255\r\n"),
@@ -136,9 +136,9 @@ TEST_F(Archiving, CommandLines) {
   t.door.session.packetName = "BBS.QWK";
   for (const auto& c : cases) {
     t.door.user.archiver = c.archiver;
-    ResolveArchiver(t.door);
+    ResolveChoice();
     Program(c.program, "echo made > BBS.QWK");
-    EXPECT_TRUE(ArchivePacket(t.door, c.list)) << c.program;
+    EXPECT_TRUE(Archive(c.list)) << c.program;
     const Record r = Recorded(c.program);
     EXPECT_EQ(r.args, c.args);
     EXPECT_EQ(r.cwd, work());
@@ -152,11 +152,11 @@ TEST_F(Archiving, CommandLines) {
 // whatever its exit status; one that made the packet but complained has not.
 TEST_F(Archiving, OldPacketGoesFirstAndThePacketMustExistAfterwards) {
   t.door.session.packetName = "BBS.QWK";
-  ResolveArchiver(t.door);
+  ResolveChoice();
   t.dir.Write("work/bbs.qwk", "last session's packet");
   t.dir.Write("work/BBS.QWK", "and another spelling");
   Program("zipper", "ls > ../seen; echo new > BBS.QWK", 1);
-  EXPECT_TRUE(ArchivePacket(t.door, "qwklist"));
+  EXPECT_TRUE(Archive("qwklist"));
   EXPECT_EQ(t.dir.Read("seen"), "");
   EXPECT_EQ(t.dir.Read("work/BBS.QWK"), "new\n");
 
@@ -166,12 +166,12 @@ TEST_F(Archiving, OldPacketGoesFirstAndThePacketMustExistAfterwards) {
   } failures[] = {{"", 0}, {"", 2}, {"echo made > OTHER.QWK", 0}};
   for (const auto& f : failures) {
     Program("zipper", f.body, f.status);
-    EXPECT_FALSE(ArchivePacket(t.door, "qwklist")) << f.body << f.status;
+    EXPECT_FALSE(Archive("qwklist")) << f.body << f.status;
     EXPECT_FALSE(t.dir.Exists("work/BBS.QWK"));
   }
 
   t.door.transfer.archiverProgram = t.dir / "bin/nothing";
-  EXPECT_FALSE(ArchivePacket(t.door, "qwklist"));
+  EXPECT_FALSE(Archive("qwklist"));
 }
 
 // Archivers' messages go to the debug trace, never to the caller.
@@ -179,15 +179,15 @@ TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
   SocketPair& caller = t.ConnectCaller();
   StartCall(t);
   t.door.session.packetName = "BBS.QWK";
-  ResolveArchiver(t.door);
+  ResolveChoice();
   Program("zipper", "echo adding; echo warning >&2; echo x > BBS.QWK");
-  EXPECT_TRUE(ArchivePacket(t.door, "qwklist"));
+  EXPECT_TRUE(Archive("qwklist"));
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 
   DebugOn();
-  EXPECT_TRUE(ArchivePacket(t.door, "qwklist"));
+  EXPECT_TRUE(Archive("qwklist"));
   EXPECT_EQ(DebugText(), "adding\nwarning\n");
-  EXPECT_TRUE(RunUnarchiver(t.door, "-o BBS.REP"));
+  EXPECT_TRUE(Unarchive("-o BBS.REP"));
   EXPECT_EQ(Recorded("unzipper").args, "[-o][BBS.REP]");
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 }

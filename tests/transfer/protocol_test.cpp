@@ -43,7 +43,7 @@ TEST_F(Protocol, PickProtocolKeys) {
   for (const auto& k : cases) {
     t.door.user.protocol = k.current;
     t.console.PushKeys(k.keys);
-    PickProtocol(t.door);
+    PickProtocolChoice();
     EXPECT_EQ(t.door.user.protocol, k.protocol) << k.keys;
     EXPECT_FALSE(t.console.KeyPressed()) << k.keys;
   }
@@ -59,7 +59,7 @@ TEST_F(Protocol, AProtocolWithoutArgumentsIsNotOffered) {
   c.xsend = "sx";  // no xrec: Xmodem could not take a reply packet
   t.door.user.protocol = protocol::kZmodem;
   t.console.PushKeys("xyq");
-  PickProtocol(t.door);
+  PickProtocolChoice();
   EXPECT_EQ(t.door.user.protocol, protocol::kZmodem);
   const std::string screen = ScreenText();
   EXPECT_EQ(screen.find("XModem"), std::string::npos);
@@ -73,7 +73,7 @@ TEST_F(Protocol, SendRunsTheDriverOnTheConnection) {
   const std::string driver = Program("xferdrv", "test -f BBS.QWK && echo found-it");
   const int suspends = t.console.suspends;
 
-  EXPECT_TRUE(SendPacket(t.door, "bbs.qwk"));
+  EXPECT_TRUE(Send("bbs.qwk"));
   const Record r = Recorded("xferdrv");
   EXPECT_EQ(r.args, "[-s][/p2][BBS.QWK]");
   EXPECT_EQ(r.cwd, work());
@@ -106,9 +106,9 @@ TEST_F(Protocol, EachProtocolHasItsArguments) {
   };
   for (const auto& c : cases) {
     t.door.user.protocol = c.protocol;
-    EXPECT_TRUE(SendPacket(t.door, "BBS.QWK"));
+    EXPECT_TRUE(Send("BBS.QWK"));
     EXPECT_EQ(Recorded("xferdrv").args, c.send);
-    EXPECT_TRUE(ReceiveFile(t.door, "BBS.REP"));
+    EXPECT_TRUE(Receive("BBS.REP"));
     EXPECT_EQ(Recorded("xferdrv").args, c.receive);
     EXPECT_NE(ScreenText().find("\n" + std::string(c.name) + " "), std::string::npos) << c.name;
   }
@@ -119,7 +119,7 @@ TEST_F(Protocol, ReceiveScreenAndArguments) {
   DebugOn();
   t.door.config.zrec = "-r";
   Program("xferdrv", "echo got-it");
-  EXPECT_TRUE(ReceiveFile(t.door, "BBS.REP"));
+  EXPECT_TRUE(Receive("BBS.REP"));
   const Record r = Recorded("xferdrv");
   EXPECT_EQ(r.args, "[-r][/p2]");
   EXPECT_EQ(r.cwd, work());
@@ -147,9 +147,9 @@ TEST_F(Protocol, TheTailOfATransferIsNotTakenForKeys) {
     caller.Send(zmodemTail);
     const int64_t before = t.clock.ElapsedMs();
     if (run == 1)
-      EXPECT_TRUE(ReceiveFile(t.door, "BBS.REP"));
+      EXPECT_TRUE(Receive("BBS.REP"));
     else
-      SendPacket(t.door, "BBS.QWK");
+      Send("BBS.QWK");
     EXPECT_GE(t.clock.ElapsedMs() - before, 1000);
     EXPECT_LE(t.clock.ElapsedMs() - before, 1100);
     EXPECT_FALSE(PortCharReady(t.door));
@@ -164,12 +164,12 @@ TEST_F(Protocol, AFailingDriverIsAFailedTransfer) {
   Remote();
   t.door.config.zrec = "-r";
   Program("xferdrv", "", 1);
-  EXPECT_FALSE(SendPacket(t.door, "BBS.QWK"));
-  EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
+  EXPECT_FALSE(Send("BBS.QWK"));
+  EXPECT_FALSE(Receive("BBS.REP"));
   EXPECT_NE(ActivityLog().find("% Error Receiving BBS.REP\r\n"), std::string::npos);
   Program("xferdrv", "kill -9 $$");
-  EXPECT_FALSE(SendPacket(t.door, "BBS.QWK"));
-  EXPECT_FALSE(RunReceiveDriver(t.door, "-r /p2 "));
+  EXPECT_FALSE(Send("BBS.QWK"));
+  EXPECT_FALSE(RunReceiveDriver(t.door, t.door.config, t.door.user.protocol, "-r /p2 "));
 }
 
 TEST_F(Protocol, NoDriverNoTransfer) {
@@ -182,8 +182,8 @@ TEST_F(Protocol, NoDriverNoTransfer) {
   } cases[] = {{"", "can't find \r\n"}, {"nosuchdriver", "can't find nosuchdriver\r\n"}};
   for (const auto& c : cases) {
     t.door.config.Protodriver = c.driver;
-    EXPECT_FALSE(SendPacket(t.door, "BBS.QWK"));
-    EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
+    EXPECT_FALSE(Send("BBS.QWK"));
+    EXPECT_FALSE(Receive("BBS.REP"));
     EXPECT_EQ(DebugText(), std::string("can't find protocol driver\r\nparams  /p2 \r\n") +
                                c.receiveLine);
     EXPECT_FALSE(t.dir.Exists("xferdrv.rec"));
@@ -197,7 +197,7 @@ TEST_F(Protocol, ThePacketTakesTheUpperCaseName) {
   Remote();
   t.dir.Write("work/brimdemo.qwk", "archived in lower case");
   Program("xferdrv", "cat BRIMDEMO.QWK > ../sent");
-  EXPECT_TRUE(SendPacket(t.door, "brimdemo.qwk"));
+  EXPECT_TRUE(Send("brimdemo.qwk"));
   EXPECT_EQ(t.dir.Read("sent"), "archived in lower case");
   EXPECT_TRUE(t.dir.Exists("work/BRIMDEMO.QWK"));
   EXPECT_FALSE(t.dir.Exists("work/brimdemo.qwk"));
@@ -210,9 +210,9 @@ TEST_F(Protocol, LocalSessionsCopyAndReceiveNothing) {
   t.door.config.DstPath = t.dir / "down";
   t.dir.Write("work/BBS.QWK", "packet");
   t.console.PushKeys("\r");
-  EXPECT_TRUE(SendPacket(t.door, "BBS.QWK"));
+  EXPECT_TRUE(Send("BBS.QWK"));
   EXPECT_EQ(t.dir.Read("down/BBS.QWK"), "packet");
-  EXPECT_FALSE(ReceiveFile(t.door, "BBS.REP"));
+  EXPECT_FALSE(Receive("BBS.REP"));
   EXPECT_FALSE(t.dir.Exists("xferdrv.rec"));
 }
 
@@ -249,7 +249,7 @@ TEST_F(Protocol, DriverScriptRunsTheNamedLrzszProgram) {
     t.door.config.zsend = t.door.config.zrec = t.door.config.ysend = t.door.config.yrec =
         t.door.config.xsend = t.door.config.xrec = c.arguments;
     Program(c.program, "", c.status);
-    const bool done = c.send ? SendPacket(t.door, "BBS.QWK") : ReceiveFile(t.door, "BBS.REP");
+    const bool done = c.send ? Send("BBS.QWK") : Receive("BBS.REP");
     EXPECT_EQ(done, c.status == 0) << c.arguments;
     EXPECT_EQ(Recorded(c.program).args, c.args) << c.arguments;
     EXPECT_EQ(Recorded(c.program).cwd, work()) << c.arguments;
@@ -258,7 +258,7 @@ TEST_F(Protocol, DriverScriptRunsTheNamedLrzszProgram) {
   for (const char* arguments : {"", "sh -c id", "/usr/bin/sz"}) {
     t.door.config.zsend = arguments;
     t.door.user.protocol = protocol::kZmodem;
-    EXPECT_FALSE(SendPacket(t.door, "BBS.QWK")) << arguments;
+    EXPECT_FALSE(Send("BBS.QWK")) << arguments;
   }
 }
 
@@ -276,7 +276,7 @@ class LocalCopy : public TransferTest {
 // adds the separator the path uses.
 TEST_F(LocalCopy, TypedPathStaysAsTypedAndIsTheNextDefault) {
   t.console.PushKeys("C:\\PACKETS\r");
-  EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_TRUE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
   EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS");
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the packet");
   EXPECT_NE(ScreenText().find(" Local download path : C:\\PACKETS"), std::string::npos);
@@ -284,21 +284,21 @@ TEST_F(LocalCopy, TypedPathStaysAsTypedAndIsTheNextDefault) {
   // Enter takes the offered path again.
   t.dir.Write("work/BBS.QWK", "the next packet");
   t.console.PushKeys("\r");
-  EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_TRUE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the next packet");
   EXPECT_EQ(DebugText(), "destin is C:\\PACKETS\\\r\ndestin is C:\\PACKETS\\\r\n");
 
   // ESC clears the field: what is typed after it is the path.
   const std::string linux = t.dir.path() + "/PACKETS";
   t.console.PushKeys("\x1b" + linux + "\r");
-  EXPECT_TRUE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_TRUE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
   EXPECT_EQ(t.door.config.DstPath, linux);
   EXPECT_NE(DebugText().find("destin is " + linux + "/\r\n"), std::string::npos);
 }
 
 TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
   t.console.PushKeys("/nonexistent/dir\r ");  // the blank answers the pause
-  EXPECT_FALSE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_FALSE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
   const std::string screen = ScreenText();
   EXPECT_NE(screen.find("Download path /nonexistent/dir does not exist!!"), std::string::npos);
   EXPECT_EQ(DebugText(), "destin is /nonexistent/dir/\r\nDL path /nonexistent/dir/does not exist.\r\n");
@@ -307,12 +307,12 @@ TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
 
   t.door.config.DstPath = "";
   t.console.PushKeys("\r");
-  EXPECT_FALSE(CopyPacketLocally(t.door, "BBS.QWK"));
+  EXPECT_FALSE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
   EXPECT_NE(DebugText().find("no dest path for package\r\n"), std::string::npos);
 
   t.door.config.DstPath = "C:\\PACKETS";
   t.console.PushKeys("\r ");
-  EXPECT_FALSE(CopyPacketLocally(t.door, "MISSING.QWK"));
+  EXPECT_FALSE(CopyPacketLocally(t.door, t.door.config, "MISSING.QWK"));
   EXPECT_NE(ScreenText().find("problem copying file"), std::string::npos);
   EXPECT_FALSE(t.console.KeyPressed());
 }

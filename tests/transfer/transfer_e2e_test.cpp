@@ -109,14 +109,14 @@ TEST_F(SampleTransfer, ArchiversPackAndUnpackThePacket) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archiver);
     t.door.user.archiver = c.archiver;
-    ResolveArchiver(t.door);
-    ASSERT_TRUE(ArchivePacket(t.door, "qwklist"));
+    ResolveChoice();
+    ASSERT_TRUE(Archive("qwklist"));
 
     const std::string unpack = "unpack" + std::to_string(c.archiver);
     t.dir.MakeDir(unpack);
     t.dir.Write(unpack + "/BRIMDEMO.REP", t.dir.Read("work/BRIMDEMO.QWK"));
     t.fs->ChangeDir(t.dir / unpack);
-    EXPECT_TRUE(RunUnarchiver(t.door, std::string(c.unpack) + "BRIMDEMO.REP" + c.tail));
+    EXPECT_TRUE(Unarchive(std::string(c.unpack) + "BRIMDEMO.REP" + c.tail));
     for (const auto& f : files) EXPECT_EQ(ReadHost(t.fs->HostPath(f[0])), f[1]) << f[0];
     EXPECT_EQ(ReadHost(t.fs->HostPath("WELCOME")), "Welcome to the sample BBS.\r\n");
     t.fs->ChangeDir(work());
@@ -124,8 +124,8 @@ TEST_F(SampleTransfer, ArchiversPackAndUnpackThePacket) {
 
   // Zip, as any offline reader would list it.
   t.door.user.archiver = archiver::kZip;
-  ResolveArchiver(t.door);
-  ASSERT_TRUE(ArchivePacket(t.door, "qwklist"));
+  ResolveChoice();
+  ASSERT_TRUE(Archive("qwklist"));
   const std::string listing = t.dir / "listing";
   ASSERT_EQ(std::system(("unzip -l " + work() + "/BRIMDEMO.QWK > " + listing).c_str()), 0);
   const std::string shown = t.dir.Read("listing");
@@ -149,7 +149,7 @@ TEST_F(SampleTransfer, PacketGoesToTheCallersReceiver) {
     const std::string inbox = t.dir / ("inbox-" + std::string(c.receiver));
     t.dir.MakeDir("inbox-" + std::string(c.receiver));
     const pid_t receiver = SpawnCaller(caller.callerFd(), inbox, {c.receiver});
-    EXPECT_TRUE(SendPacket(t.door, "brimdemo.qwk"));
+    EXPECT_TRUE(Send("brimdemo.qwk"));
     EXPECT_EQ(WaitExit(receiver), 0);
     EXPECT_TRUE(ReadHost(inbox + "/BRIMDEMO.QWK") == packet);
     t.fs->Delete("BRIMDEMO.QWK");
@@ -174,7 +174,7 @@ TEST_F(SampleTransfer, CallerCancelsTheDownload) {
     const char cancel[] = "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b\b\b";
     _exit(write(fd, cancel, sizeof cancel - 1) == sizeof cancel - 1 ? 0 : 1);
   }
-  EXPECT_FALSE(SendPacket(t.door, "BRIMDEMO.QWK"));
+  EXPECT_FALSE(Send("BRIMDEMO.QWK"));
   EXPECT_EQ(WaitExit(canceller), 0);
 }
 
@@ -186,7 +186,7 @@ TEST_F(SampleTransfer, ReplyComesFromTheCallersSender) {
   const std::string reply = Binary(50000, 11);
   t.dir.Write("outbox/BRIMDEMO.REP", reply);
   const pid_t sender = SpawnCaller(caller.callerFd(), outbox, {"sz", "BRIMDEMO.REP"});
-  EXPECT_TRUE(ReceiveFile(t.door, "BRIMDEMO.REP"));
+  EXPECT_TRUE(Receive("BRIMDEMO.REP"));
   EXPECT_EQ(WaitExit(sender), 0);
   EXPECT_TRUE(ReadHost(t.fs->HostPath("BRIMDEMO.REP")) == reply);
 }

@@ -15,6 +15,9 @@
 #include "msgbase/file_access.h"
 #include "session/door_context.h"
 #include "support/test_door.h"
+#include "transfer/archiving.h"
+#include "transfer/external_programs.h"
+#include "transfer/protocol.h"
 
 namespace brim::test {
 
@@ -82,6 +85,34 @@ class TransferTest : public ::testing::Test {
     return all;
   }
   std::string work() const { return t.dir / "work"; }
+
+  // The transfer calls as the session makes them, on the test door's
+  // records; a choice the caller makes is kept as the session keeps it.
+  void ResolveChoice() {
+    Door& d = t.door;
+    d.user.archiver = ResolveArchiver(d, d.config, d.transfer, d.user.archiver, d.session.startDir);
+  }
+  void PickArchiverChoice() {
+    Door& d = t.door;
+    d.user.archiver = PickArchiver(d, d.config, d.transfer, d.user.archiver, d.session.startDir);
+  }
+  void PickProtocolChoice() {
+    Door& d = t.door;
+    d.user.protocol = PickProtocol(d, d.config, d.user.protocol, d.session.startDir);
+  }
+  bool Archive(std::string_view list) {
+    Door& d = t.door;
+    return ArchivePacket(d, d.config, d.transfer, d.user.archiver, d.session.packetName, list);
+  }
+  bool Unarchive(std::string_view arguments) {
+    return RunUnarchiver(t.door, t.door.transfer, arguments);
+  }
+  bool Send(std::string_view file) {
+    return SendPacket(t.door, t.door.config, t.door.user.protocol, file);
+  }
+  bool Receive(std::string_view file) {
+    return ReceiveFile(t.door, t.door.config, t.door.transfer, t.door.user.protocol, file);
+  }
 
   TestDoor t;
 };
