@@ -12,7 +12,6 @@
 namespace brim {
 namespace {
 
-constexpr int kSharedOpenAttempts = 5000;
 const std::string kCrLf = "\r\n";
 
 void WriteText(Terminal& term, platform::FileHandle& f, const std::string& text) {
@@ -41,14 +40,12 @@ std::string LogRule() {
 }
 
 platform::FileHandle RetryShared(Terminal& term, std::string_view name, bool append) {
-  for (int attempt = 0; attempt < kSharedOpenAttempts; ++attempt) {
-    platform::FileHandle f;
-    uint16_t err = append ? term.os.fs.OpenAppend(name, f)
-                          : term.os.fs.Open(name, platform::kModeRead, f);
-    if (err == platform::fserr::kOk) return f;
-    term.os.clock.SleepMs(1);
-  }
-  GiveUpOnSharedFile(term);
+  platform::FileHandle f;
+  const uint16_t err = Retry(term.files.retry.logOpen, term.os.clock, [&] {
+    return append ? term.os.fs.OpenAppend(name, f) : term.os.fs.Open(name, platform::kModeRead, f);
+  });
+  if (err != platform::fserr::kOk) GiveUpOnSharedFile(term);
+  return f;
 }
 
 }  // namespace

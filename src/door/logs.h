@@ -20,8 +20,9 @@ void LogLine(Terminal& term, std::string_view text);
 // the program with `level` after showing the message on the local screen.
 void ErrorLog(Terminal& term, std::string_view message, uint16_t level, bool fatal);
 
-// Opens a text file for appending, retrying every millisecond; after 5000
-// failed attempts "Error accessing file!" on the local screen and exit code 0.
+// Opens a text file for appending, retrying as the retry policy says for
+// logs (5000 attempts, 1 ms apart); when the last one fails, "Error
+// accessing file!" on the local screen and exit code 0.
 platform::FileHandle AppendTextShared(Terminal& term, std::string_view name);
 // The same for reading an existing text file.
 platform::FileHandle OpenTextShared(Terminal& term, std::string_view name);

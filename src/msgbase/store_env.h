@@ -47,6 +47,8 @@ struct RetryPolicy {
   RetryRule bbsOpen{1000, 0, RetryRule::When::AnyError};
   // brimuser.dat, which another node may be rewriting.
   RetryRule settingsOpen{100, 10, RetryRule::When::AnyError};
+  // The text logs every node appends to.
+  RetryRule logOpen{5000, 1, RetryRule::When::AnyError};
 };
 
 // Runs `op` until it succeeds, fails in a way the rule does not retry, or

@@ -35,7 +35,7 @@ TEST(ActivityLog, MissingDirectoryGivesUpAfter5000Attempts) {
   t.door.config.LogPath = "nowhere\\";
   EXPECT_EQ(ExitCodeOf([&] { LogLine(t.door, "lost"); }), 0);
   EXPECT_EQ(t.console.messages, "Error accessing file!\n");
-  EXPECT_EQ(t.clock.ElapsedMs(), 5000);
+  EXPECT_EQ(t.clock.ElapsedMs(), 4999);  // 1 ms between attempts
   EXPECT_EQ(t.door.term.screen.RowText(1).substr(0, 22), "Error accessing file! ");
 }
 
