@@ -91,7 +91,8 @@ InfArea BuildInfArea(const BuildContext& ctx, int n) {
 bool WriteBlueList(StoreEnv& files, std::string_view rootName, const DoorConfig& config,
                    const UserSettings& user) {
   std::string all;
-  for (const char* ext : {".inf", ".fti", ".mix", ".dat"}) all += BlueWaveFileName(rootName, ext) + "\n";
+  for (const char* ext : {".inf", ".fti", ".mix", ".dat"})
+    all += BlueWaveFileName(rootName, ext) + "\n";
   for (const std::string& path : ChosenBulletins(files, config, BulletinsOf(user)))
     all += path + "\n";
   SharedFile file;
@@ -113,7 +114,8 @@ bool WriteInf(Terminal& term, BlueWavePacket& packet, std::span<const uint8_t> b
 void WriteBlueWaveControl(BuildContext& ctx, BlueWavePacket& packet) {
   Terminal& term = ctx.caller.term;
   const AreaTable& areas = ctx.caller.areas;
-  if (!WriteBlueList(term.files, ctx.params.rootName, ctx.config, ctx.caller.user)) packet.controlFailed = true;
+  if (!WriteBlueList(term.files, ctx.params.rootName, ctx.config, ctx.caller.user))
+    packet.controlFailed = true;
   DebugLine(term.trace, "Doing INF file for all areas");
   bool written = WriteInf(term, packet, EncodeInfHeader(BuildInfHeader(ctx)));
   for (int n = 1; written && n <= AreaCount(areas); ++n) {

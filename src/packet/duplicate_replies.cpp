@@ -137,7 +137,8 @@ void RecordReply(Terminal& term, std::string_view startDir, uint64_t fingerprint
     return Release(files, file);
   }
   if (!Decode(ring)) {
-    if (!ring.bytes.empty()) LogLine(term, std::string("Duplicate record ") + kFileName + " damaged, started anew");
+    if (!ring.bytes.empty())
+      LogLine(term, std::string("Duplicate record ") + kFileName + " damaged, started anew");
     StartAnew(ring);
   }
   // Another node may have recorded the same reply meanwhile.

@@ -84,7 +84,8 @@ void ForEachMarkedArea(const UserSettings& user, const std::vector<uint8_t>& new
                        const PacketWalk& walk, const std::function<void(int)>& visit) {
   for (int16_t area : user.areas) {
     if (area <= 0) continue;
-    if (static_cast<size_t>(area) >= newMail.size() || newMail[static_cast<size_t>(area)] == 0) continue;
+    const auto n = static_cast<size_t>(area);
+    if (n >= newMail.size() || newMail[n] == 0) continue;
     if (LimitReached(walk)) continue;
     visit(area);
   }

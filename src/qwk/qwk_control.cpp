@@ -106,7 +106,8 @@ std::string ToReaderFile(CallerAreas& c) {
 void doqwklist(BuildContext& ctx, QwkPacket& packet) {
   std::vector<std::string> lines = {qwk::kControlFile, qwk::kMessagesFile, qwk::kDoorIdFile,
                                     qwk::kToReaderFile};
-  for (std::string& path : ChosenBulletins(ctx.caller.term.files, ctx.config, BulletinsOf(ctx.caller.user)))
+  const BulletinChoice wanted = BulletinsOf(ctx.caller.user);
+  for (std::string& path : ChosenBulletins(ctx.caller.term.files, ctx.config, wanted))
     lines.push_back(std::move(path));
   if (!WriteTextFile(ctx.caller.term, qwk::kListFile, lines, "\n")) packet.controlFailed = true;
 }

@@ -303,7 +303,8 @@ void ImportQwkReply(ImportContext& ctx, ReplyRandom& random) {
   ClearScreen(term);
   NewLine(term);
   NewLine(term);
-  const std::string replyName = util::Cut(ctx.params.rootName + qwk::kReplyExtension, kFileNameWidth);
+  const std::string replyName =
+      util::Cut(ctx.params.rootName + qwk::kReplyExtension, kFileNameWidth);
   const std::string messageName = util::Cut(ctx.params.rootName + ".msg", kFileNameWidth);
   PrintLine(term, "Upload your REP File now.");
   ReceiveFile(term, ctx.config, ctx.transfer, ctx.caller.user.protocol, replyName);

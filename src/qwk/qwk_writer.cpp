@@ -85,7 +85,8 @@ bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& mess
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {
-    const std::string attached = PackedAttachment(c.term.files, ctx.params.attachPath, base.Subject());
+    const std::string attached =
+        PackedAttachment(c.term.files, ctx.params.attachPath, base.Subject());
     if (!attached.empty()) AppendListLine(c.term.files, qwk::kListFile, attached);
   }
 
