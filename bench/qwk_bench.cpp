@@ -33,8 +33,12 @@ struct LargeBbs {
     door.caller.node = 1;
     door.config.PrmPath = bbs.prmPath;
     door.config.LastUserPath = bbs.lastUserPath;
-    brim::getprmstrings(door);
-    brim::LoadAreaTable(door);
+    const auto readMode = static_cast<brim::platform::OpenMode>(door.config.ReadMode);
+    brim::getprmstrings(door.term, readMode, door.config.PrmPath, door.params, door.runtime);
+    brim::LoadAreaTable(door.term, readMode,
+                        brim::AreaIndexName(door.params.areaBase, door.config.Desqview,
+                                             door.session.startDir),
+                        door.params.areaBase, door.areas);
     brim::ReadLastUser(door, door.config, 1, door.lastUser);
     door.user.name = brim::LastUserName(door);
     area = brim::AreaCount(door);  // the large area comes last
@@ -48,8 +52,7 @@ struct LargeBbs {
   void ResetLastRead() {
     brim::Door& door = host.door;
     brim::OpenArea(door.store, door.debug, door.areas, area, door.open);
-    door.open.pendingLastRead = 0;
-    brim::StoreAreaLastRead(door.open, door.lastUser);
+    brim::StoreAreaLastRead(door.open, door.lastUser, 0);
   }
 
   brim::bench::BenchDir root{"brim-qwk-bench"};

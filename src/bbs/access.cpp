@@ -5,7 +5,7 @@
 
 #include "bbs/bbs_file.h"
 #include "door/logs.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 
@@ -21,23 +21,24 @@ uint16_t RecordField(const std::vector<uint8_t>& records, size_t start, size_t s
 
 }  // namespace
 
-void LoadAccessClasses(Door& door) {
+void LoadAccessClasses(Terminal& term, platform::OpenMode readMode, const std::string& accessBase,
+                       AccessClasses& classes) {
   using namespace accessfile;
-  auto& fs = door.os.fs;
-  door.classes.classes.clear();
+  auto& fs = term.files.fs;
+  classes.classes.clear();
   platform::FileHandle f;
-  const bool opened = OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), door.params.accessBase + ".dat", f);
-  if (!opened) ErrorLog(door, "io error on access.dat", 255, false);
+  const bool opened = OpenBbsFile(term.files, readMode, accessBase + ".dat", f);
+  if (!opened) ErrorLog(term, "io error on access.dat", 255, false);
 
   std::vector<uint8_t> header(kHeaderSize, 0);
-  if (!opened || ReadUpTo(door.store, f, header.data(), header.size()) < header.size())
-    DebugLine(door, "ioerror on blockread accessfile");
+  if (!opened || ReadUpTo(term.files, f, header.data(), header.size()) < header.size())
+    DebugLine(term.trace, "ioerror on blockread accessfile");
   if (util::GetU32(header, kIdOffset) != kIdentifier)
-    ErrorLog(door, "header ID problem ", 254, true);
+    ErrorLog(term, "header ID problem ", 254, true);
 
   const uint16_t count = util::GetU16(header, kCountOffset);
   const uint16_t recordSize = util::GetU16(header, kRecordSizeOffset);
-  DebugLine(door, "total classes " + util::IntToStr(count));
+  DebugLine(term.trace, "total classes " + util::IntToStr(count));
 
   // A file shorter than its header promises gives the records it holds.
   uint64_t size = 0, pos = 0;
@@ -48,22 +49,22 @@ void LoadAccessClasses(Door& door) {
   try {
     records.assign(static_cast<size_t>(std::min(promised, size > pos ? size - pos : 0)), 0);
   } catch (const std::bad_alloc&) {
-    ErrorLog(door, "No memory for Class Array", 255, true);
+    ErrorLog(term, "No memory for Class Array", 255, true);
   }
-  records.resize(ReadUpTo(door.store, f, records.data(), records.size()));
+  records.resize(ReadUpTo(term.files, f, records.data(), records.size()));
   fs.Tell(f, pos);
   std::vector<uint8_t> heap(static_cast<size_t>(size > pos ? size - pos : 0), 0);
-  heap.resize(ReadUpTo(door.store, f, heap.data(), heap.size()));
-  if (fs.Close(f) != platform::fserr::kOk) ErrorLog(door, "error closing accessfile ", 255, false);
+  heap.resize(ReadUpTo(term.files, f, heap.data(), heap.size()));
+  if (fs.Close(f) != platform::fserr::kOk) ErrorLog(term, "error closing accessfile ", 255, false);
 
   const size_t whole = recordSize == 0 ? 0 : records.size() / recordSize;
-  door.classes.classes.reserve(whole);
+  classes.classes.reserve(whole);
   for (size_t i = 0; i < whole; ++i) {
     const size_t start = i * recordSize;
     AccessClass c;
     c.level = RecordField(records, start, recordSize, kLevelOffset);
     c.name = HeapString(heap, RecordField(records, start, recordSize, kNameOffset));
-    door.classes.classes.push_back(std::move(c));
+    classes.classes.push_back(std::move(c));
   }
 }
 

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 struct AccessClass {
   uint16_t level = 0;
@@ -34,7 +36,8 @@ inline constexpr size_t kIdOffset = 0, kCountOffset = 6, kRecordSizeOffset = 8;
 inline constexpr size_t kLevelOffset = 0, kNameOffset = 4;
 }  // namespace accessfile
 
-// Reads the access class file into door.classes.
-void LoadAccessClasses(Door& door);
+// Reads accessBase + ".dat", opened in `readMode`, into `classes`.
+void LoadAccessClasses(Terminal& term, platform::OpenMode readMode, const std::string& accessBase,
+                       AccessClasses& classes);
 
 }  // namespace brim

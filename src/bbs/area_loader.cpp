@@ -7,7 +7,7 @@
 #include "bbs/bbs_file.h"
 #include "door/logs.h"
 #include "platform/program_exit.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 
@@ -16,18 +16,14 @@ namespace {
 
 constexpr uint16_t kAccessOverrideCodes[] = {421, 404, 405};
 
-std::string IndexName(const Door& door) {
-  if (door.config.Desqview) return door.session.startDir + "\\marea.idx";
-  return door.params.areaBase + ".idx";
-}
-
 // The index file's whole records; false when it cannot be opened.
-bool ReadIndex(Door& door, const std::string& name, std::vector<uint8_t>& index) {
-  auto& fs = door.os.fs;
+bool ReadIndex(Terminal& term, platform::OpenMode readMode, const std::string& name,
+               std::vector<uint8_t>& index) {
+  auto& fs = term.files.fs;
   platform::FileHandle f;
-  const bool opened = OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), name, f);
-  if (!opened) ErrorLog(door, "IO error on " + name, 255, false);
-  DebugLine(door, "index file reset");
+  const bool opened = OpenBbsFile(term.files, readMode, name, f);
+  if (!opened) ErrorLog(term, "IO error on " + name, 255, false);
+  DebugLine(term.trace, "index file reset");
   if (!opened) return false;
 
   uint64_t size = 0;
@@ -37,13 +33,13 @@ bool ReadIndex(Door& door, const std::string& name, std::vector<uint8_t>& index)
                      areafile::kIndexRecordSize,
                  0);
   } catch (const std::bad_alloc&) {
-    ErrorLog(door, "No memory for index array", 255, true);
+    ErrorLog(term, "No memory for index array", 255, true);
   }
-  const size_t got = ReadUpTo(door.store, f, index.data(), index.size());
+  const size_t got = ReadUpTo(term.files, f, index.data(), index.size());
   if (fs.Close(f) != platform::fserr::kOk)
-    ErrorLog(door, "ioerror closing indexfile ", 255, false);
-  DebugLine(door, "index recs loaded - " + util::IntToStr(got / areafile::kIndexRecordSize));
-  DebugLine(door, "Total is - " + util::IntToStr(index.size() / areafile::kIndexRecordSize));
+    ErrorLog(term, "ioerror closing indexfile ", 255, false);
+  DebugLine(term.trace, "index recs loaded - " + util::IntToStr(got / areafile::kIndexRecordSize));
+  DebugLine(term.trace, "Total is - " + util::IntToStr(index.size() / areafile::kIndexRecordSize));
   return true;
 }
 
@@ -68,11 +64,11 @@ void DecodeFixedPart(const std::vector<uint8_t>& b, AreaEntry& e) {
 }
 
 // The access overrides: the last entry with one of the access codes wins.
-void ApplyOverrides(Door& door, platform::FileHandle& dat, AreaEntry& e) {
+void ApplyOverrides(Terminal& term, platform::FileHandle& dat, AreaEntry& e) {
   using namespace areafile;
   std::vector<uint8_t> overrides(size_t{e.overrideCount} * kOverrideSize, 0);
-  if (ReadUpTo(door.store, dat, overrides.data(), overrides.size()) < overrides.size())
-    DebugLine(door, "blockread error orides-readarea");
+  if (ReadUpTo(term.files, dat, overrides.data(), overrides.size()) < overrides.size())
+    DebugLine(term.trace, "blockread error orides-readarea");
   for (size_t at = 0; at < overrides.size(); at += kOverrideSize) {
     const uint16_t code = util::GetU16(overrides, at + kOverrideCode);
     for (uint16_t c : kAccessOverrideCodes)
@@ -80,28 +76,28 @@ void ApplyOverrides(Door& door, platform::FileHandle& dat, AreaEntry& e) {
   }
 }
 
-void ReadArea(Door& door, platform::FileHandle& dat, uint64_t datSize, uint32_t offset,
+void ReadArea(Terminal& term, platform::FileHandle& dat, uint64_t datSize, uint32_t offset,
               AreaEntry& e) {
   using namespace areafile;
-  if (offset > datSize || door.os.fs.Seek(dat, offset) != platform::fserr::kOk) {
-    DebugLine(door, "error seeking marea record");
+  if (offset > datSize || term.files.fs.Seek(dat, offset) != platform::fserr::kOk) {
+    DebugLine(term.trace, "error seeking marea record");
     return;
   }
   std::vector<uint8_t> fixed(kFixedSize, 0);
-  const size_t got = ReadUpTo(door.store, dat, fixed.data(), fixed.size());
+  const size_t got = ReadUpTo(term.files, dat, fixed.data(), fixed.size());
   DecodeFixedPart(fixed, e);
   e.complete = got == kFixedSize;
   if (!e.complete)
-    DebugLine(door, "read area error MToGet " + util::IntToStr(kFixedSize) + " gotten " +
+    DebugLine(term.trace, "read area error MToGet " + util::IntToStr(kFixedSize) + " gotten " +
                         util::IntToStr(got));
-  if (e.overrideCount != 0) ApplyOverrides(door, dat, e);
+  if (e.overrideCount != 0) ApplyOverrides(term, dat, e);
   if (e.attributes & areaattr::kDivision) return;
   // Only what was read is kept: bytes missing from a short record would
   // have read as zeros, which end a string just as the heap's end does.
   e.heap.assign(e.heapSize, 0);
-  const size_t heapGot = ReadUpTo(door.store, dat, e.heap.data(), e.heap.size());
+  const size_t heapGot = ReadUpTo(term.files, dat, e.heap.data(), e.heap.size());
   if (heapGot < e.heap.size()) {
-    DebugLine(door, "blockread error stringz " + util::IntToStr(e.heapSize) + " " +
+    DebugLine(term.trace, "blockread error stringz " + util::IntToStr(e.heapSize) + " " +
                         util::IntToStr(heapGot));
     e.heap.resize(heapGot);
   }
@@ -109,36 +105,42 @@ void ReadArea(Door& door, platform::FileHandle& dat, uint64_t datSize, uint32_t 
 
 }  // namespace
 
-void LoadAreaTable(Door& door) {
-  DebugLine(door, "load index and marea records");
-  door.areas.entries.clear();
-  const std::string indexName = IndexName(door);
-  const std::string dataName = door.params.areaBase + ".dat";
-  DebugLine(door, "indexpath " + indexName);
-  DebugLine(door, "datapath  " + dataName);
+std::string AreaIndexName(const std::string& areaBase, bool desqview, const std::string& startDir) {
+  if (desqview) return startDir + "\\marea.idx";
+  return areaBase + ".idx";
+}
+
+void LoadAreaTable(Terminal& term, platform::OpenMode readMode, const std::string& indexName,
+                   const std::string& areaBase, AreaTable& areas) {
+  DebugLine(term.trace, "load index and marea records");
+  areas.entries.clear();
+  const std::string dataName = areaBase + ".dat";
+  DebugLine(term.trace, "indexpath " + indexName);
+  DebugLine(term.trace, "datapath  " + dataName);
 
   std::vector<uint8_t> index;
   // Without an index the door goes on with no areas.
-  if (!ReadIndex(door, indexName, index)) return;
+  if (!ReadIndex(term, readMode, indexName, index)) return;
 
   platform::FileHandle dat;
-  if (!OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), dataName, dat)) ErrorLog(door, "IO error on " + dataName, 255, true);
-  DebugLine(door, "marea file reset");
+  if (!OpenBbsFile(term.files, readMode, dataName, dat))
+    ErrorLog(term, "IO error on " + dataName, 255, true);
+  DebugLine(term.trace, "marea file reset");
   uint64_t datSize = 0;
-  door.os.fs.Size(dat, datSize);
+  term.files.fs.Size(dat, datSize);
 
   const size_t count = index.size() / areafile::kIndexRecordSize;
   try {
-    door.areas.entries.resize(count);
+    areas.entries.resize(count);
   } catch (const std::bad_alloc&) {
     EndProgram(0);
   }
   for (size_t i = 0; i < count; ++i) {
     const uint32_t offset =
         util::GetU32(index, i * areafile::kIndexRecordSize + areafile::kIndexDataOffset);
-    ReadArea(door, dat, datSize, offset, door.areas.entries[i]);
+    ReadArea(term, dat, datSize, offset, areas.entries[i]);
   }
-  door.os.fs.Close(dat);
+  term.files.fs.Close(dat);
 }
 
 }  // namespace brim

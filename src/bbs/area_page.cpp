@@ -8,8 +8,6 @@
 #include "bbs/area_table.h"
 #include "bbs/open_area.h"
 #include "door/caller_io.h"
-#include "session/door_areas.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -51,22 +49,23 @@ bool AreaSelected(const UserSettings& user, int n) {
   return n > 0 && std::find(user.areas.begin(), user.areas.end(), n) != user.areas.end();
 }
 
-void ShowAreaPage(Door& door, int first, int last) {
-  ClearScreen(door);
-  SetColour(door, 15, 0);
-  const int end = std::min(last, AreaCount(door));
+void ShowAreaPage(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                  const UserSettings& user, int first, int last) {
+  ClearScreen(term);
+  SetColour(term, 15, 0);
+  const int end = std::min(last, AreaCount(rules.areas));
   for (int n = std::max(first, 1); n <= end; ++n) {
-    if (!CallerMayUseArea(door, n)) continue;
-    GotoColumn(door, 4);
+    if (!CallerMayUseArea(term, rules, user.level, open, n)) continue;
+    GotoColumn(term, 4);
     std::string number = util::IntToStr(n);
     number.resize(std::max<size_t>(number.size(), 4), ' ');
-    WriteRaw(door, number + util::PadRight(util::UpperCase(AreaDescription(door, n)), 35, ' '));
-    if (AreaSelected(door.user, n))
-      WriteRawLine(door, std::string("   ") + kCheckMark);
+    WriteRaw(term, number + util::PadRight(util::UpperCase(AreaDescription(rules.areas, n)), 35, ' '));
+    if (AreaSelected(user, n))
+      WriteRawLine(term, std::string("   ") + kCheckMark);
     else
-      NewLine(door);
+      NewLine(term);
   }
-  SetBackground(door, 0);
+  SetBackground(term, 0);
 }
 
 }  // namespace brim

@@ -7,30 +7,30 @@
 #include "bbs/area_table.h"
 #include "bbs/menu_choice.h"
 #include "door/caller_io.h"
-#include "session/door_areas.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
 
-void ToggleAreaSelection(Door& door, int n) {
+void ToggleAreaSelection(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                         UserSettings& user, int n) {
   // A slot holds a 16-bit number; a bigger one could not be stored.
-  if (n < 1 || n > AreaCount(door) || n > std::numeric_limits<int16_t>::max()) return;
+  if (n < 1 || n > AreaCount(rules.areas) || n > std::numeric_limits<int16_t>::max()) return;
   // The walk ends at the first free slot, so a number held only beyond it
   // is not found there and goes into that slot once more.
-  for (auto& slot : door.user.areas) {
+  for (auto& slot : user.areas) {
     if (slot == n) {
       slot = 0;
       return;
     }
     if (slot == 0) {
-      if (CallerMayUseArea(door, n)) slot = static_cast<int16_t>(n);
+      if (CallerMayUseArea(term, rules, user.level, open, n)) slot = static_cast<int16_t>(n);
       return;
     }
   }
 }
 
-void ApplyAreaList(Door& door, std::string_view list) {
+void ApplyAreaList(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                   UserSettings& user, std::string_view list) {
   std::string items(list);
   if (!items.empty() && items.front() == ',') items.erase(0, 1);
   if (items.empty() || items.back() != ',') items += ',';
@@ -39,7 +39,7 @@ void ApplyAreaList(Door& door, std::string_view list) {
        start = comma + 1, comma = items.find(',', start)) {
     int32_t n = 0;
     if (util::TryStrToInt(std::string_view(items).substr(start, comma - start), n))
-      ToggleAreaSelection(door, n);
+      ToggleAreaSelection(term, rules, open, user, n);
   }
 }
 
@@ -73,34 +73,35 @@ std::string SelectionChange(const Slots& before, const Slots& after) {
 
 }  // namespace
 
-void AreaSelectionMenu(Door& door) {
-  const int count = AreaCount(door);
+void AreaSelectionMenu(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                       UserSettings& user) {
+  const int count = AreaCount(rules.areas);
   AreaPage page = FirstSelectionPage(count);
-  SetBackground(door, 0);
-  ClearScreen(door);
+  SetBackground(term, 0);
+  ClearScreen(term);
   std::string note;
   for (;;) {
-    ShowAreaPage(door, page.first, page.last);
+    ShowAreaPage(term, rules, open, user, page.first, page.last);
     if (!note.empty()) {
-      SetForeground(door, 14);
-      GotoColumn(door, 4);
-      WriteRawLine(door, note);
+      SetForeground(term, 14);
+      GotoColumn(term, 4);
+      WriteRawLine(term, note);
       note.clear();
     }
-    SetForeground(door, 10);
-    GotoColumn(door, 4);
-    WriteRawLine(door, "Enter Area numbers, seperated by COMMAS");
-    SetForeground(door, 11);
-    WriteRawLine(door, "or [P]ageDown [U]p [D]eselect All [Q]uit ");
-    const uint8_t k = ReadMenuChoice(door, "PUDQ");
+    SetForeground(term, 10);
+    GotoColumn(term, 4);
+    WriteRawLine(term, "Enter Area numbers, seperated by COMMAS");
+    SetForeground(term, 11);
+    WriteRawLine(term, "or [P]ageDown [U]p [D]eselect All [Q]uit ");
+    const uint8_t k = ReadMenuChoice(term, "PUDQ");
     if (IsListDigit(k)) {
       std::string rest;
-      EditField(door, rest, 70);
-      const Slots before = door.user.areas;
-      ApplyAreaList(door, util::Cut(std::string(1, static_cast<char>(k)) + rest, 75));
-      note = SelectionChange(before, door.user.areas);
+      EditField(term, rest, 70);
+      const Slots before = user.areas;
+      ApplyAreaList(term, rules, open, user, util::Cut(std::string(1, static_cast<char>(k)) + rest, 75));
+      note = SelectionChange(before, user.areas);
     } else if (k == 'D') {
-      door.user.areas.fill(0);
+      user.areas.fill(0);
       note = "Every area deselected.";
     } else if (k == 'Q') {
       break;
@@ -110,7 +111,7 @@ void AreaSelectionMenu(Door& door) {
       page = NextAreaPage(page, count);
     }
   }
-  SetBackground(door, 0);
+  SetBackground(term, 0);
 }
 
 }  // namespace brim

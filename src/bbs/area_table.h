@@ -20,7 +20,7 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 struct AreaEntry {
   uint16_t overrideCount = 0;
@@ -68,11 +68,14 @@ inline constexpr size_t kOverrideCode = 0, kOverrideAccessOfs = 4;
 inline constexpr uint16_t kBaseTypeFido = 1;
 }  // namespace areafile
 
-// Reads the area index (areaBase + ".idx", or startDir + "\marea.idx" with
-// Desqview) and the area data file (areaBase + ".dat") into door.areas.
-// An index that cannot be opened leaves 0 areas; a data file that cannot
-// be opened ends the door (fatal error-log entry, level 255).
-void LoadAreaTable(Door& door);
+// The area index: areaBase + ".idx", or startDir + "\marea.idx" with Desqview.
+std::string AreaIndexName(const std::string& areaBase, bool desqview, const std::string& startDir);
+// Reads the area index `indexName` and the area data file (areaBase +
+// ".dat"), both opened in `readMode`, into `areas`. An index that cannot be
+// opened leaves 0 areas; a data file that cannot be opened ends the door
+// (fatal error-log entry, level 255).
+void LoadAreaTable(Terminal& term, platform::OpenMode readMode, const std::string& indexName,
+                   const std::string& areaBase, AreaTable& areas);
 
 int AreaCount(const AreaTable& areas);
 

@@ -12,9 +12,9 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 // Edits `text` in place on the current line until the caller presses Enter.
-void EditField(Door& door, std::string& text, uint8_t maxLength);
+void EditField(Terminal& term, std::string& text, uint8_t maxLength);
 
 }  // namespace brim

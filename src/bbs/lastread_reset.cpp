@@ -11,8 +11,6 @@
 #include "door/logs.h"
 #include "msgbase/message_base.h"
 #include "bbs/open_area.h"
-#include "session/door_areas.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -30,23 +28,19 @@ bool FindDisplayed(MessageBase& base, int32_t k, int32_t& number) {
   return false;
 }
 
-void StoreLastRead(Door& door, int32_t number) {
-  door.open.pendingLastRead = number;
-  StoreAreaLastRead(door.open, door.lastUser);
-}
-
 // What the answer did, readable before the next screen replaces it.
-void Confirm(Door& door, bool changed) {
-  GotoXY(door, 6, 11);
-  WriteRawLine(door, std::string(changed ? "Lastread pointer set to " : "Lastread pointer stays at ") +
-                         util::IntToStr(AreaLastRead(door.open, door.lastUser)) + ".");
-  GotoXY(door, 6, 12);
-  Pause(door);
+void Confirm(Terminal& term, const LastUserRecord& lastUser, const OpenAreaState& open,
+             bool changed) {
+  GotoXY(term, 6, 11);
+  WriteRawLine(term, std::string(changed ? "Lastread pointer set to " : "Lastread pointer stays at ") +
+                         util::IntToStr(AreaLastRead(open, lastUser)) + ".");
+  GotoXY(term, 6, 12);
+  Pause(term);
 }
 
-bool PutIntoFreeSlot(Door& door, int n) {
+bool PutIntoFreeSlot(UserSettings& user, int n) {
   if (n > std::numeric_limits<int16_t>::max()) return false;
-  for (auto& slot : door.user.areas) {
+  for (auto& slot : user.areas) {
     if (slot == 0) {
       slot = static_cast<int16_t>(n);
       return true;
@@ -56,78 +50,82 @@ bool PutIntoFreeSlot(Door& door, int n) {
 }
 
 // One area chosen by number; false when the caller quit in its dialog.
-bool ResetChosenArea(Door& door, const std::string& text) {
+bool ResetChosenArea(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                     UserSettings& user, const std::string& text) {
   int32_t n = 0;
-  if (!util::TryStrToInt(text, n) || !CallerMayUseArea(door, n)) return true;
-  if (!AreaSelected(door.user, n)) PutIntoFreeSlot(door, n);
-  if (!OpenArea(door.store, door.debug, door.areas, n, door.open)) return true;
-  return ResetDialog(door);
+  if (!util::TryStrToInt(text, n) || !CallerMayUseArea(term, rules, user.level, open, n))
+    return true;
+  if (!AreaSelected(user, n)) PutIntoFreeSlot(user, n);
+  if (!OpenArea(term.files, term.trace, rules.areas, n, open)) return true;
+  return ResetDialog(term, rules.areas, rules.lastUser, open);
 }
 
-void ResetAllSelected(Door& door) {
-  for (const int16_t n : door.user.areas) {
-    if (n == 0 || !CallerMayUseArea(door, n)) continue;
-    if (!ResetDialog(door)) return;
+void ResetAllSelected(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                      const UserSettings& user) {
+  for (const int16_t n : user.areas) {
+    if (n == 0 || !CallerMayUseArea(term, rules, user.level, open, n)) continue;
+    if (!ResetDialog(term, rules.areas, rules.lastUser, open)) return;
   }
 }
 
 }  // namespace
 
-bool ResetDialog(Door& door) {
-  OpenAreaState& open = door.open;
+bool ResetDialog(Terminal& term, const AreaTable& areas, const LastUserRecord& lastUser,
+                 OpenAreaState& open) {
   if (!open.currentBase) return true;
-  SetBackground(door, 0);
-  ClearScreen(door);
-  GotoXY(door, 6, 5);
-  WriteRawLine(door, "Your lastread pointer: " + util::IntToStr(AreaLastRead(door.open, door.lastUser)) +
+  SetBackground(term, 0);
+  ClearScreen(term);
+  GotoXY(term, 6, 5);
+  WriteRawLine(term, "Your lastread pointer: " + util::IntToStr(AreaLastRead(open, lastUser)) +
                          " (highest message " + util::IntToStr(open.areaHighest) + ")");
-  GotoXY(door, 6, 7);
-  WriteRawLine(door, util::IntToStr(open.areaMessageCount) + " messages on " +
-                         util::Cut(AreaDescription(door, open.currentArea), 40));
-  GotoXY(door, 6, 8);
-  WriteRawLine(door, "Press ENTER alone to Reset to Highest Number");
-  GotoXY(door, 6, 9);
-  WriteRaw(door, "Which Number (Q=Quit): ");
+  GotoXY(term, 6, 7);
+  WriteRawLine(term, util::IntToStr(open.areaMessageCount) + " messages on " +
+                         util::Cut(AreaDescription(areas, open.currentArea), 40));
+  GotoXY(term, 6, 8);
+  WriteRawLine(term, "Press ENTER alone to Reset to Highest Number");
+  GotoXY(term, 6, 9);
+  WriteRaw(term, "Which Number (Q=Quit): ");
   std::string answer;
-  EditField(door, answer, 6);
+  EditField(term, answer, 6);
   answer = util::UpperCase(answer);
 
   if (answer.find('Q') != std::string::npos) return false;
   if (answer.empty() || open.areaMessageCount == 0) {
-    StoreLastRead(door, open.areaHighest);
-    Confirm(door, true);
+    StoreAreaLastRead(open, lastUser, open.areaHighest);
+    Confirm(term, lastUser, open, true);
     return true;
   }
   int32_t k = 0, number = 0;
   const bool found = util::TryStrToInt(answer, k) && k >= 1 && k <= open.areaMessageCount &&
                      FindDisplayed(*open.currentBase, k, number);
-  if (found) StoreLastRead(door, number);
-  Confirm(door, found);
+  if (found) StoreAreaLastRead(open, lastUser, number);
+  Confirm(term, lastUser, open, found);
   return true;
 }
 
-void LastReadResetMenu(Door& door) {
-  LogLine(door, "Reset messages");
-  const int count = AreaCount(door);
+void LastReadResetMenu(Terminal& term, const AccessRules& rules, OpenAreaState& open,
+                       UserSettings& user) {
+  LogLine(term, "Reset messages");
+  const int count = AreaCount(rules.areas);
   AreaPage page = FirstResetPage(count);
-  SetBackground(door, 0);
-  ClearScreen(door);
+  SetBackground(term, 0);
+  ClearScreen(term);
   for (;;) {
-    NewLine(door);
-    NewLine(door);
-    ShowAreaPage(door, page.first, page.last);
-    SetColour(door, 14, 0);
-    WriteRawLine(door, "Press \"D\" to reset all your tagged bases");
-    SetColour(door, 15, 0);
-    WriteRawLine(door, "or enter Base Number to reset");
-    WriteRaw(door, "\"Q\" to quit, ENTER to continue list ");
-    const uint8_t k = ReadMenuChoice(door, "DQ");
+    NewLine(term);
+    NewLine(term);
+    ShowAreaPage(term, rules, open, user, page.first, page.last);
+    SetColour(term, 14, 0);
+    WriteRawLine(term, "Press \"D\" to reset all your tagged bases");
+    SetColour(term, 15, 0);
+    WriteRawLine(term, "or enter Base Number to reset");
+    WriteRaw(term, "\"Q\" to quit, ENTER to continue list ");
+    const uint8_t k = ReadMenuChoice(term, "DQ");
     if (IsListDigit(k)) {
       std::string rest;
-      EditField(door, rest, 3);
-      if (!ResetChosenArea(door, util::Cut(std::string(1, static_cast<char>(k)) + rest, 5))) return;
+      EditField(term, rest, 3);
+      if (!ResetChosenArea(term, rules, open, user, util::Cut(std::string(1, static_cast<char>(k)) + rest, 5))) return;
     } else if (k == 'D') {
-      ResetAllSelected(door);
+      ResetAllSelected(term, rules, open, user);
       return;
     } else if (k == 'Q') {
       return;

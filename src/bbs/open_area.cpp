@@ -82,9 +82,9 @@ int32_t AreaLastRead(const OpenAreaState& open, const LastUserRecord& lastUser) 
   return open.currentBase->LastReadOf(LastUserLastReadSlot(lastUser));
 }
 
-void StoreAreaLastRead(OpenAreaState& open, const LastUserRecord& lastUser) {
+void StoreAreaLastRead(OpenAreaState& open, const LastUserRecord& lastUser, int32_t number) {
   if (!open.currentBase) return;
-  open.currentBase->SetLastReadOf(LastUserLastReadSlot(lastUser), open.pendingLastRead);
+  open.currentBase->SetLastReadOf(LastUserLastReadSlot(lastUser), number);
 }
 
 }  // namespace brim

@@ -31,7 +31,7 @@ bool OpenArea(StoreEnv& env, DebugTrace& trace, const AreaTable& areas, int n,
 // The caller's lastread pointer in the open area (0 without one), in the
 // slot the last-user record names.
 int32_t AreaLastRead(const OpenAreaState& open, const LastUserRecord& lastUser);
-// Stores open.pendingLastRead as the caller's pointer in the open area.
-void StoreAreaLastRead(OpenAreaState& open, const LastUserRecord& lastUser);
+// Stores `number` as the caller's pointer in the open area.
+void StoreAreaLastRead(OpenAreaState& open, const LastUserRecord& lastUser, int32_t number);
 
 }  // namespace brim

@@ -15,7 +15,6 @@ struct OpenAreaState {
   int32_t areaMessageCount = 0;
   int32_t areaHighest = 0;
   std::string areaTag;
-  int32_t pendingLastRead = 0;
 
   OpenAreaState();
   ~OpenAreaState();

@@ -6,7 +6,8 @@
 #include "bbs/bbs_file.h"
 #include "door/logs.h"
 #include "platform/program_exit.h"
-#include "session/door_context.h"
+#include "door/caller_info.h"
+#include "door/terminal.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 
@@ -14,42 +15,43 @@ namespace brim {
 namespace {
 
 // Stops the door: nothing further can be located without these values.
-[[noreturn]] void Unusable(Door& door, const std::string& path) {
-  ErrorLog(door, "Cannot use system parameter file " + path, 255, true);
+[[noreturn]] void Unusable(Terminal& term, const std::string& path) {
+  ErrorLog(term, "Cannot use system parameter file " + path, 255, true);
   EndProgram(255);  // ErrorLog ends the program; this only tells the compiler
 }
 
 // The fixed part and the string heap, or nothing when the file is unusable.
-bool ReadPrmFile(Door& door, platform::FileHandle& f, std::vector<uint8_t>& fixed,
+bool ReadPrmFile(StoreEnv& files, platform::FileHandle& f, std::vector<uint8_t>& fixed,
                  std::vector<uint8_t>& heap) {
-  auto& fs = door.os.fs;
+  auto& fs = files.fs;
   uint64_t size = 0;
   if (fs.Size(f, size) != platform::fserr::kOk || size < prm::kFixedSize) return false;
   fixed.assign(prm::kFixedSize, 0);
-  if (ReadUpTo(door.store, f, fixed.data(), fixed.size()) != fixed.size()) return false;
+  if (ReadUpTo(files, f, fixed.data(), fixed.size()) != fixed.size()) return false;
   const uint16_t heapOfs = util::GetU16(fixed, prm::kHeapOffset);
   if (heapOfs > size || fs.Seek(f, heapOfs) != platform::fserr::kOk) return false;
   heap.assign(static_cast<size_t>(size - heapOfs), 0);
-  heap.resize(ReadUpTo(door.store, f, heap.data(), heap.size()));
+  heap.resize(ReadUpTo(files, f, heap.data(), heap.size()));
   return true;
 }
 
 }  // namespace
 
-void getprmstrings(Door& door) {
-  const std::string& path = door.config.PrmPath;
+void getprmstrings(Terminal& term, platform::OpenMode readMode, const std::string& prmPath,
+                   SystemParams& params, RuntimeSettings& runtime) {
+  const std::string& path = prmPath;
   platform::FileHandle f;
-  if (!OpenBbsFile(door.store, static_cast<platform::OpenMode>(door.config.ReadMode), path, f)) {
-    ErrorLog(door, "IO error on  " + path, 255, false);
-    Unusable(door, path);
+  if (!OpenBbsFile(term.files, readMode, path, f)) {
+    ErrorLog(term, "IO error on  " + path, 255, false);
+    Unusable(term, path);
   }
   std::vector<uint8_t> fixed, heap;
-  const bool ok = ReadPrmFile(door, f, fixed, heap);
-  door.os.fs.Close(f);
-  if (!ok) Unusable(door, path);
+  const bool ok = ReadPrmFile(term.files, f, fixed, heap);
+  term.files.fs.Close(f);
+  if (!ok) Unusable(term, path);
 
   auto str = [&](size_t field) { return HeapString(heap, util::GetU16(fixed, field)); };
-  SystemParams& p = door.params;
+  SystemParams& p = params;
   p.sysopName = str(prm::kSysopName);
   p.systemName = str(prm::kSystemName);
   p.sysPath = str(prm::kSysPath);
@@ -60,17 +62,17 @@ void getprmstrings(Door& door) {
   p.attachPath = str(prm::kAttachPath);
   p.areaBase = str(prm::kAreaBase);
 
-  DebugLine(door, "syspath " + p.sysPath);
-  DebugLine(door, "sysopname " + p.sysopName);
-  DebugLine(door, "system name " + p.systemName);
-  DebugLine(door, "userfileloc " + p.userFileLoc);
+  DebugLine(term.trace, "syspath " + p.sysPath);
+  DebugLine(term.trace, "sysopname " + p.sysopName);
+  DebugLine(term.trace, "system name " + p.systemName);
+  DebugLine(term.trace, "userfileloc " + p.userFileLoc);
 
   p.sysopName30 = util::Cut(p.sysopName, 30);
   p.systemName40 = util::Cut(p.systemName, 40);
   p.rootName80 = util::Cut(p.rootName, 80);
   p.echoTossLog255 = util::Cut(p.echoTossLog, 255);
-  door.runtime.sysopName = p.sysopName30;
-  door.runtime.bbsName = p.systemName40;
+  runtime.sysopName = p.sysopName30;
+  runtime.bbsName = p.systemName40;
 }
 
 }  // namespace brim

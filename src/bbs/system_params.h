@@ -12,9 +12,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace brim {
 
-struct Door;
+struct Terminal;
+struct RuntimeSettings;
 
 struct SystemParams {
   std::string sysopName, systemName, sysPath, userFileLoc, accessBase;
@@ -38,8 +41,9 @@ inline constexpr size_t kAttachPath = 807;
 inline constexpr size_t kAreaBase = 823;
 }  // namespace prm
 
-// Reads the file named by PrmPath into door.params and sets
-// door.runtime.sysopName and bbsName to the cut copies.
-void getprmstrings(Door& door);
+// Reads the file `prmPath`, opened in `readMode`, into `params` and sets
+// runtime.sysopName and bbsName to the cut copies.
+void getprmstrings(Terminal& term, platform::OpenMode readMode, const std::string& prmPath,
+                   SystemParams& params, RuntimeSettings& runtime);
 
 }  // namespace brim

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "msgbase/file_access.h"
 #include "door/debug_trace.h"
-#include "session/door_context.h"
+#include "door/door_config.h"
+#include "msgbase/file_access.h"
+#include "msgbase/store_env.h"
 #include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -28,7 +29,7 @@ std::string GetText(std::span<const uint8_t> r, size_t at) {
   return std::string(reinterpret_cast<const char*>(r.data() + at + 1), n);
 }
 
-int32_t Now(Door& door) { return util::DateTimeToUnix(util::FromClock(door.os.clock.Now())); }
+int32_t Now(platform::Clock& clock) { return util::DateTimeToUnix(util::FromClock(clock.Now())); }
 
 // Reads record after record; false at the end of the whole records.
 bool ReadRecord(platform::FileSystem& fs, platform::FileHandle& f, UserRecord& r, bool& failed) {
@@ -54,34 +55,43 @@ uint32_t WholeRecords(platform::FileSystem& fs, platform::FileHandle& f) {
 }
 
 // The very first caller: the file is made with this caller's record and
-// area 1 as the default area.
-void CreateUserFile(Door& door, UserSettings& user) {
-  auto& fs = door.os.fs;
-  user.lastDate = Now(door);
+// area 1 as the default area. Gives the record's index.
+int32_t CreateUserFile(StoreEnv& files, platform::OpenMode createMode, UserSettings& user) {
+  auto& fs = files.fs;
+  user.lastDate = Now(files.clock);
   user.areas[0] = 1;
   // Another node may have made it meanwhile; never empty a file that is there.
-  if (FileExists(door.store, kFileName)) return;
+  if (FileExists(files, kFileName)) return kNoUserRecord;
   platform::FileHandle f;
-  if (fs.Create(kFileName, static_cast<platform::OpenMode>(door.config.WriteMode), f) != kOk) return;
+  if (fs.Create(kFileName, createMode, f) != kOk) return kNoUserRecord;
   const UserRecord r = EncodeUserSettings(user);
-  if (fs.Write(f, r.data(), r.size()) == kOk) door.session.userRecordIndex = 0;
+  const int32_t index = fs.Write(f, r.data(), r.size()) == kOk ? 0 : kNoUserRecord;
   fs.Close(f);
+  return index;
 }
 
-// A caller the file does not know yet starts with no default area.
-void AppendUser(Door& door, UserSettings& user) {
-  auto& fs = door.os.fs;
+// A caller the file does not know yet starts with no default area. Gives
+// the record's index.
+int32_t AppendUser(StoreEnv& files, UserSettings& user) {
+  auto& fs = files.fs;
   platform::FileHandle f;
-  if (fs.Open(kFileName, platform::kModeReadWrite, f) != kOk) return;
+  if (fs.Open(kFileName, platform::kModeReadWrite, f) != kOk) return kNoUserRecord;
   const uint32_t index = WholeRecords(fs, f);
-  user.lastDate = Now(door);
+  user.lastDate = Now(files.clock);
   const UserRecord r = EncodeUserSettings(user);
+  int32_t written = kNoUserRecord;
   if (fs.Seek(f, uint64_t{index} * kRecordSize) == kOk && fs.Write(f, r.data(), r.size()) == kOk)
-    door.session.userRecordIndex = static_cast<int32_t>(index);
+    written = static_cast<int32_t>(index);
   fs.Close(f);
+  return written;
 }
 
 }  // namespace
+
+UserFileModes UserFileModesOf(const DoorConfig& config) {
+  return {static_cast<platform::OpenMode>(config.ReadMode),
+          static_cast<platform::OpenMode>(config.WriteMode)};
+}
 
 UserRecord EncodeUserSettings(const UserSettings& u) {
   UserRecord r{};
@@ -128,48 +138,45 @@ bool SameCaller(const UserSettings& a, const UserSettings& b) {
   return same(a.name, b.name) || same(a.alias, b.alias);
 }
 
-void LoadUserSettings(Door& door, UserSettings& user) {
-  auto& fs = door.os.fs;
-  door.session.userRecordIndex = -1;
-
+int32_t LoadUserSettings(StoreEnv& files, DebugTrace& trace, UserFileModes modes,
+                         UserSettings& user) {
+  auto& fs = files.fs;
   platform::FileHandle f;
-  const auto mode = static_cast<platform::OpenMode>(door.config.ReadMode);
-  const uint16_t err = Retry(door.store.retry.settingsOpen, door.os.clock,
-                             [&] { return fs.Open(kFileName, mode, f); });
+  const uint16_t err = Retry(files.retry.settingsOpen, files.clock,
+                             [&] { return fs.Open(kFileName, modes.read, f); });
 
-  if (err == platform::fserr::kNotFound) {
-    CreateUserFile(door, user);
-  } else if (err != kOk) {
+  if (err == platform::fserr::kNotFound) return CreateUserFile(files, modes.create, user);
+  if (err != kOk) {
     // There but out of reach: the session goes on with the prepared record,
     // and the file stays as it is.
-    DebugLine(door, "could not open userfile, error " + util::IntToStr(err));
-  } else {
-    UserRecord r;
-    bool failed = false;
-    for (int32_t index = 0; ReadRecord(fs, f, r, failed); ++index) {
-      const UserSettings stored = DecodeUserSettings(r);
-      if (SameCaller(stored, user)) {
-        user = stored;
-        door.session.userRecordIndex = index;
-        break;
-      }
-    }
-    fs.Close(f);
-    // A read that failed part-way may have missed the caller's record; a
-    // second record for the caller would then hide the first one's settings.
-    if (door.session.userRecordIndex < 0 && !failed) AppendUser(door, user);
+    DebugLine(trace, "could not open userfile, error " + util::IntToStr(err));
+    return kNoUserRecord;
   }
+  UserRecord r;
+  bool failed = false;
+  for (int32_t index = 0; ReadRecord(fs, f, r, failed); ++index) {
+    const UserSettings stored = DecodeUserSettings(r);
+    if (SameCaller(stored, user)) {
+      user = stored;
+      fs.Close(f);
+      return index;
+    }
+  }
+  fs.Close(f);
+  // A read that failed part-way may have missed the caller's record; a
+  // second record for the caller would then hide the first one's settings.
+  return failed ? kNoUserRecord : AppendUser(files, user);
 }
 
-void SaveUserSettings(Door& door, const UserSettings& user) {
-  const int32_t loaded = door.session.userRecordIndex;
-  if (loaded < 0) {
-    DebugLine(door, "user record was not loaded, not saved");
+void SaveUserSettings(StoreEnv& files, DebugTrace& trace, const UserSettings& user,
+                      int32_t loadedFrom) {
+  if (loadedFrom < 0) {
+    DebugLine(trace, "user record was not loaded, not saved");
     return;
   }
   SharedFile file{kFileName, {}, 1};
-  if (!OpenShared(door.store, file, kRecordSize).ok()) {
-    DebugLine(door, "could not reset userfile");
+  if (!OpenShared(files, file, kRecordSize).ok()) {
+    DebugLine(trace, "could not reset userfile");
     return;
   }
   // The record the settings came from, while it is still this caller's;
@@ -178,25 +185,25 @@ void SaveUserSettings(Door& door, const UserSettings& user) {
   UserRecord r;
   uint32_t got = 0;
   bool readOk = true;
-  for (int32_t index = 0; (readOk = ReadShared(door.store, file, r, got).ok()) && got == 1; ++index) {
+  for (int32_t index = 0; (readOk = ReadShared(files, file, r, got).ok()) && got == 1; ++index) {
     if (!SameCaller(DecodeUserSettings(r), user)) continue;
     if (firstMatch < 0) firstMatch = index;
-    if (index == loaded) {
+    if (index == loadedFrom) {
       target = index;
       break;
     }
   }
   if (target < 0) target = firstMatch;
-  if (target < 0 && readOk) target = static_cast<int32_t>(WholeRecords(door.os.fs, file.handle));
+  if (target < 0 && readOk) target = static_cast<int32_t>(WholeRecords(files.fs, file.handle));
   if (target >= 0) {
     const UserRecord out = EncodeUserSettings(user);
-    Error err = SeekTo(door.store, file, static_cast<uint32_t>(target));
-    if (err.ok()) err = WriteShared(door.store, file, out);
-    if (!err.ok()) DebugLine(door, "could not write userfile, error " + util::IntToStr(err.code()));
+    Error err = SeekTo(files, file, static_cast<uint32_t>(target));
+    if (err.ok()) err = WriteShared(files, file, out);
+    if (!err.ok()) DebugLine(trace, "could not write userfile, error " + util::IntToStr(err.code()));
   } else {
-    DebugLine(door, "could not read userfile, not saved");
+    DebugLine(trace, "could not read userfile, not saved");
   }
-  CloseQuiet(door.store, file);
+  CloseQuiet(files, file);
 }
 
 }  // namespace brim

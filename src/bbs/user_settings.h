@@ -18,9 +18,13 @@
 #include <span>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace brim {
 
-struct Door;
+struct DoorConfig;
+struct StoreEnv;
+class DebugTrace;
 
 struct UserSettings {
   std::string name;   // at most 40: the caller's real name
@@ -58,14 +62,30 @@ UserSettings DecodeUserSettings(std::span<const uint8_t, userfile::kRecordSize> 
 // Name or alias equal, letter case aside.
 bool SameCaller(const UserSettings& a, const UserSettings& b);
 
+// The open modes the configuration gives for brimuser.dat.
+struct UserFileModes {
+  platform::OpenMode read;    // looking for the caller's record
+  platform::OpenMode create;  // making the file for the first caller
+};
+// ReadMode and WriteMode of the configuration.
+UserFileModes UserFileModesOf(const DoorConfig& config);
+
+// The record brimuser.dat holds no record of, or could not be read.
+inline constexpr int32_t kNoUserRecord = -1;
+
 // Finds the caller's record in brimuser.dat in the current directory (the
-// start directory) and replaces door.user with it whole; a new caller's
-// record (door.user as StartUp prepared it) is appended, and the first
-// caller of all creates the file with area 1 as the default area.
-void LoadUserSettings(Door& door, UserSettings& user);
-// Writes the record back where it was loaded from (appends when it is no
-// longer there). Nothing is written when the file cannot be opened or the
-// record was never loaded.
-void SaveUserSettings(Door& door, const UserSettings& user);
+// start directory) and replaces `user` with it whole; a new caller's
+// record (`user` as StartUp prepared it) is appended, and the first
+// caller of all creates the file with area 1 as the default area. Gives
+// the index of the record the settings now stand in (counted from 0), or
+// kNoUserRecord when the file could not be read or written.
+[[nodiscard]] int32_t LoadUserSettings(StoreEnv& files, DebugTrace& trace, UserFileModes modes,
+                                       UserSettings& user);
+// Writes the record back where it was loaded from (`loadedFrom`, as
+// LoadUserSettings gave it), or appends when it is no longer there.
+// Nothing is written when the file cannot be opened or the record was
+// never loaded.
+void SaveUserSettings(StoreEnv& files, DebugTrace& trace, const UserSettings& user,
+                      int32_t loadedFrom);
 
 }  // namespace brim

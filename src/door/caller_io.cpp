@@ -88,10 +88,7 @@ uint8_t ReadEscapeSequence(Terminal& term, KeyFlags& k) {
 
 // --- output -------------------------------------------------------------
 
-void WriteRaw(Terminal& term, std::string_view text) {
-  EmitAll(term, text);
-  FlushOutput(term);
-}
+void WriteRaw(Terminal& term, std::string_view text) { EmitAll(term, text); }
 
 void WriteRawLine(Terminal& term, std::string_view text) {
   EmitAll(term, text);
@@ -103,7 +100,6 @@ void NewLine(Terminal& term) { WriteRaw(term, "\r\n"); }
 void SendRemote(Terminal& term, std::string_view text) {
   for (char c : text)
     if (c != 0) PortSendChar(term, static_cast<uint8_t>(c));
-  FlushOutput(term);
 }
 
 bool ApplyPipeCode(Terminal& term, std::string_view three) {
@@ -138,7 +134,6 @@ void Print(Terminal& term, std::string_view text) {
       skip = 0;
     }
   }
-  FlushOutput(term);
 }
 
 void PrintLine(Terminal& term, std::string_view text) {

@@ -5,14 +5,18 @@
 // order. Texts may hold pipe colour codes ("|00".."|15" text colour,
 // "|16".."|23" and "|B0".."|B7" background) which Print turns into ANSI
 // sequences for the caller and attribute changes on the local screen. The
-// local screen's attribute is the one record of the current colour.
+// local screen's attribute is the one record of the current colour. The
+// port holds the caller's bytes back until the door waits for a key, sleeps,
+// runs a program or ends (FlushOutput), so that a screen goes out in a few
+// large writes rather than one per print; something that runs long without
+// waiting flushes its progress itself.
 //
 // Input comes from the port and the local keyboard. Cursor and editing keys
 // (ANSI sequences from the caller, extended keys locally) come as a Key whose
 // character is 0 and whose flag names the key; term.rt.lastKeyLocal tells
-// where the last key came from. Every wait for a key polls every 10 ms and runs the session
-// checks (time limit, inactivity, carrier, sysop keys), which may end the
-// program (ProgramExit). Output never reports an error: bytes for a dead line
+// where the last key came from. Every wait for a key polls every 10 ms and
+// runs the session checks (time limit, inactivity, carrier, sysop keys),
+// which may end the program (ProgramExit). Output never reports an error: bytes for a dead line
 // are dropped.
 #pragma once
 
@@ -73,7 +77,7 @@ void LocalMessage(Terminal& term, std::string_view text);
 // The sysop's alarm: the console bell; takes 450 ms.
 void Alarm(Terminal& term);
 
-// Sends what the port layer holds back; done before every wait.
+// Sends what the port holds back; done before every wait, sleep and program.
 void FlushOutput(Terminal& term);
 // Flushes output, shows the local screen and sleeps `ms` milliseconds.
 void Idle(Terminal& term, uint32_t ms);

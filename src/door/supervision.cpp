@@ -54,6 +54,7 @@ std::string Pad(std::string text, size_t width) {
 [[noreturn]] void EndWithMessage(Terminal& term, const std::string& message) {
   PrintLine(term, message);
   Beep(term);
+  FlushOutput(term);
   EndProgram(0);
 }
 
@@ -156,6 +157,7 @@ bool SysopKey(Terminal& term, uint8_t scanCode) {
       HangUp(term);
     case platform::scan::kAltK:
       PrintLine(term, term.runtime.kickMessage);
+      FlushOutput(term);
       EndProgram(69);
     case platform::scan::kAltZ:
       if (term.rt.helpLineShown) {

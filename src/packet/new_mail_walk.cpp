@@ -126,7 +126,7 @@ WalkEnd WalkArea(CallerAreas& c, PacketWalk& walk, int area,
 void AdvanceLastRead(CallerAreas& c, bool setLastRead, PacketWalk& walk) {
   if (!setLastRead || !walk.areaPacked || !c.open.currentBase) return;
   const int32_t before = AreaLastRead(c.open, c.lastUser);
-  StoreLastRead(c, walk.lastPacked);
+  StoreAreaLastRead(c.open, c.lastUser, walk.lastPacked);
   // What the store really kept (a Fido area keeps 16 bits).
   walk.moved.push_back({c.open.currentArea, before, AreaLastRead(c.open, c.lastUser)});
   walk.areaPacked = false;
@@ -137,7 +137,7 @@ void RestoreLastReads(CallerAreas& c, std::vector<MovedLastRead>& moved) {
     if (!OpenArea(c.term.files, c.term.trace, c.areas, it->area, c.open) ||
         AreaLastRead(c.open, c.lastUser) != it->after)
       continue;
-    StoreLastRead(c, it->before);
+    StoreAreaLastRead(c.open, c.lastUser, it->before);
   }
   moved.clear();
 }

@@ -154,7 +154,7 @@ void OfflineConfig::Reset(int area) {
     Report(AreaName(area) + " not reset: you may not use it");
     return;
   }
-  StoreLastRead(c_, c_.open.areaHighest);
+  StoreAreaLastRead(c_.open, c_.lastUser, c_.open.areaHighest);
   Report(AreaName(area) + " reset to its highest message");
 }
 

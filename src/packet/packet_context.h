@@ -37,8 +37,6 @@ struct CallerAreas {
 // Whether area n exists, opens (as c.open's current base) and the caller
 // may use it.
 bool MayUseArea(CallerAreas& c, int n);
-// Stores `value` as the caller's lastread pointer of the open area.
-void StoreLastRead(CallerAreas& c, int32_t value);
 
 // The bulletins the caller's settings ask for in his packets.
 BulletinChoice BulletinsOf(const UserSettings& user);

@@ -7,6 +7,7 @@
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "door/screen_files.h"
+#include "session/door_areas.h"
 #include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "transfer/protocol.h"
@@ -37,7 +38,7 @@ void RunConfigCommand(Door& door, uint8_t key) {
       break;
     case 'D':
       LogLine(door, "Set default areas");
-      AreaSelectionMenu(door);
+      AreaSelectionMenu(door.term, AccessRulesOf(door), door.open, door.user);
       break;
     case 'L':
       LogLine(door, "Set package size");
@@ -45,7 +46,7 @@ void RunConfigCommand(Door& door, uint8_t key) {
       break;
     case 'R':
       LogLine(door, "Reset messages");
-      LastReadResetMenu(door);
+      LastReadResetMenu(door.term, AccessRulesOf(door), door.open, door.user);
       break;
     case 'O':
       LogLine(door, "Picked files");
@@ -89,7 +90,7 @@ void SetPackageSize(Door& door) {
   GotoXY(door, 15, 12);
   Print(door, "Enter Maximum Number of Messages For Your Mail Package :");
   std::string text;
-  EditField(door, text, 4);
+  EditField(door.term, text, 4);
   door.session.maxMessages = PackageSizeFromText(text);
   GotoXY(door, 15, 14);
   PrintLine(door, "Maximum set to - " + util::IntToStr(door.session.maxMessages));

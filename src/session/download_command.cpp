@@ -61,14 +61,14 @@ bool ChooseOneArea(Door& door, int& area) {
   AreaPage page = FirstSelectionPage(count);
   const bool paged = page.last < count;
   for (;;) {
-    ShowAreaPage(door, page.first, page.last);
+    ShowAreaPage(door.term, AccessRulesOf(door), door.open, door.user, page.first, page.last);
     SetForeground(door, 11);
     WriteRawLine(door, paged ? "Enter shows more areas, Q returns to the menu."
                              : "Q returns to the menu.");
     SetForeground(door, 15);
     Print(door, "Download which base # ? ");
     std::string typed;
-    EditField(door, typed, 4);
+    EditField(door.term, typed, 4);
     NewLine(door);
     if (util::UpperCase(typed) == "Q") return false;
     if (typed.empty()) {
@@ -89,11 +89,13 @@ bool AskNewMail(Door& door, char key) {
   if (key == 'D') {
     d.allAreas = true;
     d.chosenArea = 1;
-    return NewMailSummary(door, true, d.chosenArea);
+    return NewMailSummary(door.term, AccessRulesOf(door), door.open, door.user, d.ValidBases,
+                          door.session.maxMessages, true, d.chosenArea);
   }
   d.allAreas = false;
   if (!ChooseOneArea(door, d.chosenArea)) return false;
-  return NewMailSummary(door, false, d.chosenArea);
+  return NewMailSummary(door.term, AccessRulesOf(door), door.open, door.user, d.ValidBases,
+                        door.session.maxMessages, false, d.chosenArea);
 }
 
 bool EnoughFreeSpace(Door& door) {
@@ -114,7 +116,7 @@ void ShowPacketSize(Door& door) {
 
 void DownloadCommand(Door& door, char key) {
   ValidBasesRelease release{door};
-  if (!MakeRoom([&] { PrepareValidBases(door); })) {
+  if (!MakeRoom([&] { PrepareValidBases(door.download.ValidBases, AreaCount(door.areas)); })) {
     LogLine(door, "No memory available for ValidBases Array.");
     return;
   }

@@ -35,6 +35,11 @@ namespace {
 
 constexpr size_t kStatusWidth = 30;
 
+// The mode the configuration gives for opening the BBS's files.
+platform::OpenMode ReadModeOf(const DoorConfig& config) {
+  return static_cast<platform::OpenMode>(config.ReadMode);
+}
+
 std::string Num(int64_t n) { return util::IntToStr(n); }
 
 // The record the caller starts with when brimuser.dat does not know them.
@@ -83,19 +88,22 @@ void StartUp(Door& door) {
   initdoor(door, door.caller, door.config);
   door.store.node = door.caller.node;
   DebugLine(door, "getprmstrings");
-  getprmstrings(door);
+  getprmstrings(door.term, ReadModeOf(door.config), door.config.PrmPath, door.params, door.runtime);
   const CallerInfo& caller = door.caller;
   DebugLine(door, "User  :" + caller.userName + " " + caller.realName);
   DebugLine(door, "level :" + Num(caller.securityLevel));
   DebugLine(door, "about to load index");
-  LoadAreaTable(door);
+  LoadAreaTable(door.term, ReadModeOf(door.config),
+                AreaIndexName(door.params.areaBase, door.config.Desqview, door.session.startDir),
+                door.params.areaBase, door.areas);
   DebugLine(door, "about to readaccesslevels");
-  LoadAccessClasses(door);
+  LoadAccessClasses(door.term, ReadModeOf(door.config), door.params.accessBase, door.classes);
   DebugLine(door, "Checking LastUS" + Num(caller.node) + ".bbs");
   ReadLastUser(door, door.config, caller.node, door.lastUser);
   PrepareUserSettings(door);
   DebugLine(door, "Reading BRIM User Record for " + door.user.name);
-  LoadUserSettings(door, door.user);
+  door.session.userRecordIndex =
+      LoadUserSettings(door.store, door.debug, UserFileModesOf(door.config), door.user);
   DebugLine(door, "User Stats " + caller.realName + " level " + Num(caller.securityLevel));
   door.caller.location = util::Cut(LastUserLocation(door), 30);
   DebugLine(door, "location " + caller.location);
@@ -179,7 +187,7 @@ void Shutdown(Door& door) {
   door.areas = AreaTable{};
   DebugLine(door, "about to change dir to " + startDir);
   fs.ChangeDir(startDir);
-  SaveUserSettings(door, door.user);
+  SaveUserSettings(door.store, door.debug, door.user, door.session.userRecordIndex);
   DebugLine(door, "current " + fs.CurrentDir());
   CleanWorkDirectory(door);
   fs.ChangeDir(startDir);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_test_support.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(AccessTest, LoadsClassesInFileOrder) {
       {0, "Twit"}, {10, "Normal"}, {100, "Sysop"}, {30, "Privil"}};
   t.dir.Write("access.dat", ClassFile(classes));
   test::StartTrace(t.door);
-  LoadAccessClasses(t.door);
+  test::LoadClasses(t.door);
   EXPECT_EQ(Loaded(t.door), classes);
   EXPECT_EQ(test::TraceLines(t), std::vector<std::string>{"total classes 4"});
   EXPECT_EQ(test::ErrorLogText(t), "");
@@ -50,7 +51,7 @@ TEST_F(AccessTest, LoadsClassesInFileOrder) {
 
 TEST_F(AccessTest, NoClassesLoads) {
   t.dir.Write("access.dat", ClassFile({}));
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadClasses(t.door); }), -1);
   EXPECT_TRUE(t.door.classes.classes.empty());
 }
 
@@ -60,14 +61,14 @@ TEST_F(AccessTest, TablesAreSizedToTheFile) {
   for (int i = 0; i < 120; ++i)
     classes.push_back({static_cast<uint16_t>(i), "Class-" + std::to_string(i) + std::string(10, '-')});
   t.dir.Write("access.dat", ClassFile(classes));
-  LoadAccessClasses(t.door);
+  test::LoadClasses(t.door);
   EXPECT_EQ(Loaded(t.door), classes);
 }
 
 TEST_F(AccessTest, RecordSizeComesFromTheHeader) {
   const std::vector<std::pair<uint16_t, std::string>> classes = {{5, "Five"}, {7, "Seven"}};
   t.dir.Write("access.dat", ClassFile(classes, 8));
-  LoadAccessClasses(t.door);
+  test::LoadClasses(t.door);
   EXPECT_EQ(Loaded(t.door), classes);
 }
 
@@ -75,7 +76,7 @@ TEST_F(AccessTest, AFileShorterThanItsHeaderPromisesGivesWhatItHolds) {
   // Three records announced, two and a half present, no heap.
   const std::string full = ClassFile({{1, "A"}, {2, "B"}, {3, "C"}});
   t.dir.Write("access.dat", full.substr(0, 12 + 46 * 2 + 20));
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadClasses(t.door); }), -1);
   EXPECT_EQ(Loaded(t.door), (std::vector<std::pair<uint16_t, std::string>>{{1, ""}, {2, ""}}));
 }
 
@@ -95,7 +96,7 @@ TEST_F(AccessTest, WrongIdentifierStopsTheDoorAt254) {
     u.door.params.accessBase = u.dir / "access";
     u.dir.Write("access.dat", c.bytes);
     test::StartTrace(u.door);
-    EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(u.door); }), 254);
+    EXPECT_EQ(test::ExitCodeOf([&] { test::LoadClasses(u.door); }), 254);
     EXPECT_NE(test::ErrorLogText(u).find("header ID problem \r\nExiting At ErrorLevel 254\r\n"),
               std::string::npos);
     const auto trace = test::TraceLines(u);
@@ -106,7 +107,7 @@ TEST_F(AccessTest, WrongIdentifierStopsTheDoorAt254) {
 
 TEST_F(AccessTest, MissingFileIsLoggedThenFailsTheIdentifierCheck) {
   test::StartTrace(t.door);
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(t.door); }), 254);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadClasses(t.door); }), 254);
   const std::string log = test::ErrorLogText(t);
   const size_t io = log.find("io error on access.dat\r\n");
   const size_t id = log.find("header ID problem \r\nExiting At ErrorLevel 254\r\n");
@@ -121,7 +122,7 @@ TEST_F(AccessTest, AFailingCloseIsLoggedAndTheClassesStay) {
   f.door.params.accessBase = f.base.dir / "access";
   f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.fs.closeError = platform::fserr::kGeneral;
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAccessClasses(f.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadClasses(f.door); }), -1);
   EXPECT_EQ(Loaded(f.door), (std::vector<std::pair<uint16_t, std::string>>{{10, "Normal"}}));
   const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("error closing accessfile \r\n"), std::string::npos);
@@ -134,7 +135,7 @@ TEST_F(AccessTest, OpensInReadMode) {
   f.base.dir.Write("access.dat", ClassFile({{10, "Normal"}}));
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;
-  LoadAccessClasses(f.door);
+  test::LoadClasses(f.door);
   EXPECT_EQ(f.door.classes.classes.size(), 1u);
   EXPECT_EQ(f.fs.modes.back(), 0x40);
 }

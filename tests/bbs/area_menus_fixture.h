@@ -13,6 +13,7 @@
 #include "door/runtime_fixture.h"
 #include "msgbase/message_base.h"
 #include "bbs/open_area.h"
+#include "session/door_areas.h"
 #include "support/sample_door.h"
 
 namespace brim::test {
@@ -71,13 +72,15 @@ class MenuTest : public ::testing::Test {
 
   void SetLastRead(int n, int32_t value) {
     ASSERT_TRUE(OpenArea(t.door.store, t.door.debug, t.door.areas, n, t.door.open));
-    t.door.open.pendingLastRead = value;
-    StoreAreaLastRead(t.door.open, t.door.lastUser);
+    StoreAreaLastRead(t.door.open, t.door.lastUser, value);
   }
   int32_t LastRead(int n) {
     EXPECT_TRUE(OpenArea(t.door.store, t.door.debug, t.door.areas, n, t.door.open));
     return AreaLastRead(t.door.open, t.door.lastUser);
   }
+
+  // The access rules for the test caller, as the session builds them.
+  AccessRules Rules() const { return AccessRulesOf(t.door); }
 
   // The selection's first slots.
   std::vector<int> Slots(size_t count = 4) const {

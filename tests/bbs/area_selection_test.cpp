@@ -42,7 +42,7 @@ class AreaSelection : public MenuTest {
  protected:
   void Run(const std::string& keys) {
     t.console.PushKeys(keys);
-    AreaSelectionMenu(t.door);
+    AreaSelectionMenu(t.door.term, Rules(), t.door.open, t.door.user);
   }
   // The area number at the start of a page row; 0 for a row that is none.
   int AreaOnRow(int row) const { return std::atoi(Row(row).substr(3, 4).c_str()); }
@@ -57,7 +57,7 @@ TEST_F(AreaSelection, PageListsUsableAreasWithTheirMarks) {
   t.door.user.areas[0] = 4;
   t.door.user.areas[5] = 3;
 
-  ShowAreaPage(t.door, 1, 7);  // beyond the table is nothing
+  ShowAreaPage(t.door.term, Rules(), t.door.open, t.door.user, 1, 7);  // beyond the table is nothing
   const auto line = [](std::string s) { return s + std::string(80 - s.size(), ' '); };
   EXPECT_EQ(Row(1), line("   1   AREA 1"));
   EXPECT_EQ(Row(2), line("   3   A DESCRIPTION LONGER THAN THIRTY-FI   \xFB"));

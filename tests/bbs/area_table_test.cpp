@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bbs_test_support.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(AreaTableTest, LoadsAreasWithTheirStringsAndTrace) {
   std::copy(std::begin(address), std::end(address), echo.address);
   WriteAreas(t, {fido, echo});
   test::StartTrace(t.door);
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
 
   ASSERT_EQ(AreaCount(t.door), 2);
   EXPECT_EQ(AreaTag(t.door, 1), "FIDOAREA");
@@ -126,7 +127,7 @@ TEST_F(AreaTableTest, IndexSizeGivesTheAreaCount) {
       u.dir.Write("marea.dat", data);
       std::string index = records ? Index({0, static_cast<uint32_t>(data.size() / 2)}) : "";
       u.dir.Write("marea.idx", index + std::string(extra, '\x55'));
-      LoadAreaTable(u.door);
+      test::LoadAreas(u.door);
       EXPECT_EQ(AreaCount(u.door), areas);
       if (areas) {
         EXPECT_EQ(AreaTag(u.door, 2), "A1");
@@ -163,7 +164,7 @@ TEST_F(AreaTableTest, AccessOverridesTakeTheLastAccessEntry) {
     }
     for (size_t i = 0; i < c.codes.size(); ++i) r.overrides.push_back({c.codes[i], ofs[i + 1]});
     WriteAreas(u, {r});
-    LoadAreaTable(u.door);
+    test::LoadAreas(u.door);
     EXPECT_EQ(AreaAccess(u.door, 1), c.access);
   }
 }
@@ -174,7 +175,7 @@ TEST_F(AreaTableTest, DivisionMarkerKeepsItsNumberAndHasNoStrings) {
   Record end = Area("END");
   end.attributes = 0x8000 | 0x0003;
   WriteAreas(t, {Area("ONE"), marker, Area("THREE"), end, Area("FIVE")});
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
   ASSERT_EQ(AreaCount(t.door), 5);
   EXPECT_TRUE(AreaIsDivision(t.door, 2));
   EXPECT_TRUE(AreaIsDivision(t.door, 4));
@@ -196,7 +197,7 @@ TEST_F(AreaTableTest, DesqviewTakesTheIndexFromTheStartDirectory) {
   t.dir.Write("marea.idx", Index({0, static_cast<uint32_t>(data.size() / 2)}));
   t.door.config.Desqview = true;
   test::StartTrace(t.door);
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
   EXPECT_EQ(AreaCount(t.door), 2);
   EXPECT_EQ(AreaTag(t.door, 2), "TWO");
   EXPECT_EQ(Trace()[1], "indexpath " + t.dir.path() + "\\marea.idx");
@@ -239,7 +240,7 @@ TEST_F(AreaTableTest, AttributeTestsAndTheSysopRule) {
   for (const Case& c : cases) with.attributes |= c.bit;
   without.attributes = static_cast<uint16_t>(~with.attributes);
   WriteAreas(t, {with, without});
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     t.door.caller.securityLevel = 99;
@@ -255,7 +256,7 @@ TEST_F(AreaTableTest, AttributeTestsAndTheSysopRule) {
 
 TEST_F(AreaTableTest, NumbersOutsideTheTableGiveNothing) {
   WriteAreas(t, {Area("ONE")});
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
   for (int n : {0, -1, 2, 65536}) {
     EXPECT_EQ(AreaTag(t.door, n), "");
     EXPECT_EQ(AreaPath(t.door, n), "");
@@ -278,7 +279,7 @@ TEST_F(AreaTableTest, LargeHeapsResolveAndBadOffsetsGiveEmptyStrings) {
   std::string data = r.Bytes() + "MORE" + '\0';
   t.dir.Write("marea.dat", data);
   t.dir.Write("marea.idx", Index({0}));
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
   EXPECT_EQ(AreaTag(t.door, 1), "FARTAG");
   EXPECT_EQ(AreaDescription(t.door, 1), "");
   EXPECT_EQ(AreaPath(t.door, 1), "NOEND");
@@ -316,7 +317,7 @@ TEST_F(AreaTableTest, DamagedRecordsAreTracedAndKept) {
     u.dir.Write("marea.dat", good + c.tail);
     u.dir.Write("marea.idx", Index({0, static_cast<uint32_t>(good.size() + c.skip)}));
     test::StartTrace(u.door);
-    LoadAreaTable(u.door);
+    test::LoadAreas(u.door);
     ASSERT_EQ(AreaCount(u.door), 2);
     EXPECT_EQ(AreaTag(u.door, 1), "GOOD");
     EXPECT_EQ(AreaUsable(u.door, 2), c.usable);
@@ -328,7 +329,7 @@ TEST_F(AreaTableTest, DamagedRecordsAreTracedAndKept) {
 TEST_F(AreaTableTest, MissingIndexGoesOnWithNoAreas) {
   test::StartTrace(t.door);
   t.dir.Write("marea.dat", Area("ONE").Bytes());
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadAreas(t.door); }), -1);
   EXPECT_EQ(AreaCount(t.door), 0);
   const std::string log = test::ErrorLogText(t);
   EXPECT_NE(log.find("IO error on " + (t.dir / "marea") + ".idx\r\n"), std::string::npos);
@@ -339,7 +340,7 @@ TEST_F(AreaTableTest, MissingIndexGoesOnWithNoAreas) {
 TEST_F(AreaTableTest, MissingDataFileStopsTheDoor) {
   t.dir.Write("marea.idx", Index({0}));
   t.door.config.ReadMode = 0x40;
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(t.door); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadAreas(t.door); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on " + (t.dir / "marea") +
                                        ".dat\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
@@ -352,7 +353,7 @@ TEST_F(AreaTableTest, ReadsInReadMode) {
   f.base.dir.Write("marea.idx", Index({0}));
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;
-  LoadAreaTable(f.door);
+  test::LoadAreas(f.door);
   EXPECT_EQ(AreaTag(f.door, 1), "ONE");
   EXPECT_EQ(f.fs.modes, std::vector<platform::OpenMode>(1001, 0x40));  // index, then data
 }
@@ -363,7 +364,7 @@ TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
   f.base.dir.Write("marea.dat", Area("ONE").Bytes());
   f.base.dir.Write("marea.idx", Index({0}));
   f.fs.closeError = platform::fserr::kGeneral;
-  EXPECT_EQ(test::ExitCodeOf([&] { LoadAreaTable(f.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadAreas(f.door); }), -1);
   EXPECT_EQ(AreaTag(f.door, 1), "ONE");
   const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("ioerror closing indexfile \r\n"), std::string::npos);
@@ -372,7 +373,7 @@ TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
 
 TEST_F(AreaTableTest, EchoTossAppendsOneLinePerCall) {
   WriteAreas(t, {Area("FIRST"), Area("SECOND")});
-  LoadAreaTable(t.door);
+  test::LoadAreas(t.door);
   RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 2);
   RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 1);
   RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 2);

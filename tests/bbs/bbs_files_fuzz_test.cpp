@@ -11,6 +11,7 @@
 #include "bbs/system_params.h"
 #include "bbs_test_support.h"
 #include "sample_bbs/sample_bbs.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(FuzzTest, SystemParameterFile) {
   const std::string good = sample::EncodeSystemParams(sample.system);
   for (int i = 0; i < kRounds; ++i) {
     t.dir.Write("system.prm", Damage(good, rng));
-    const int code = test::ExitCodeOf([&] { getprmstrings(t.door); });
+    const int code = test::ExitCodeOf([&] { test::LoadParams(t.door); });
     ASSERT_TRUE(code == -1 || code == 255);
   }
 }
@@ -60,7 +61,7 @@ TEST_F(FuzzTest, AreaIndexAndData) {
   for (int i = 0; i < kRounds; ++i) {
     t.dir.Write("marea.idx", i % 3 == 0 ? index : Damage(index, rng));
     t.dir.Write("marea.dat", i % 3 == 1 ? data : Damage(data, rng));
-    ASSERT_EQ(test::ExitCodeOf([&] { LoadAreaTable(t.door); }), -1);
+    ASSERT_EQ(test::ExitCodeOf([&] { test::LoadAreas(t.door); }), -1);
     for (int n = 0; n <= AreaCount(t.door) + 1; ++n) {
       AreaTag(t.door, n), AreaDescription(t.door, n), AreaPath(t.door, n);
       AreaAccess(t.door, n), AreaOrigin(t.door, n), AreaBarricade(t.door, n);
@@ -74,7 +75,7 @@ TEST_F(FuzzTest, AccessClassFile) {
   const std::string good = sample::EncodeAccessClasses(sample.classes);
   for (int i = 0; i < kRounds; ++i) {
     t.dir.Write("access.dat", Damage(good, rng));
-    const int code = test::ExitCodeOf([&] { LoadAccessClasses(t.door); });
+    const int code = test::ExitCodeOf([&] { test::LoadClasses(t.door); });
     ASSERT_TRUE(code == -1 || code == 254);
     // What loads never exceeds what the file can hold.
     if (code == -1) {

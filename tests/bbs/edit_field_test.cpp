@@ -1,5 +1,7 @@
 #include "bbs/edit_field.h"
 
+#include "door/caller_io.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +50,7 @@ TEST(EditField, KeysEditTheTextAndTheField) {
     StartCall(t);
     t.console.PushKeys(c.keys);
     std::string text = c.start;
-    EditField(t.door, text, c.max);
+    EditField(t.door.term, text, c.max);
     EXPECT_EQ(text, c.result) << c.start << " / " << c.keys;
     const std::string shown = c.result + std::string(c.max - c.result.size(), ' ');
     EXPECT_EQ(ScreenText(t, 1, 1, c.max + 1), shown + " ") << c.start << " / " << c.keys;
@@ -64,7 +66,7 @@ TEST(EditField, CursorKeysAreIgnored) {
   t.console.PushExtended(platform::scan::kHome);
   t.console.PushKeys("c\r");
   std::string text;
-  EditField(t.door, text, 5);
+  EditField(t.door.term, text, 5);
   EXPECT_EQ(text, "abc");
   EXPECT_EQ(ScreenText(t, 1, 1, 5), "abc  ");
 }
@@ -76,8 +78,9 @@ TEST(EditField, CallerSeesTheFieldAndItsEdits) {
   // A remote DEL is an editing key, not a character.
   caller.Send("ab\x7f\bc\r");
   std::string text;
-  EditField(t.door, text, 4);
+  EditField(t.door.term, text, 4);
   EXPECT_EQ(text, "ac");
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), Fill(4) + "\x1b[4Dab\x1b[D" + B + "\x1b[Dc  ");
 }
 

@@ -13,7 +13,7 @@ class LastReadReset : public MenuTest {
  protected:
   void Run(const std::string& keys) {
     t.console.PushKeys(keys);
-    LastReadResetMenu(t.door);
+    LastReadResetMenu(t.door.term, Rules(), t.door.open, t.door.user);
   }
 };
 
@@ -63,14 +63,14 @@ TEST_F(LastReadReset, DialogNamesTheArea) {
   SetLastRead(1, 1);
   // The current pointer is shown, and the reset confirmed.
   t.console.PushKeys("\r ");
-  EXPECT_TRUE(ResetDialog(t.door));
+  EXPECT_TRUE(ResetDialog(t.door.term, t.door.areas, t.door.lastUser, t.door.open));
   EXPECT_EQ(Row(5).substr(5, 44), "Your lastread pointer: 1 (highest message 2)");
   EXPECT_EQ(Row(11).substr(5, 26), "Lastread pointer set to 2.");
   t.console.PushKeys("5\r ");
-  EXPECT_TRUE(ResetDialog(t.door));
+  EXPECT_TRUE(ResetDialog(t.door.term, t.door.areas, t.door.lastUser, t.door.open));
   EXPECT_EQ(Row(11).substr(5, 28), "Lastread pointer stays at 2.");
   t.console.PushKeys("q\r");
-  EXPECT_FALSE(ResetDialog(t.door));
+  EXPECT_FALSE(ResetDialog(t.door.term, t.door.areas, t.door.lastUser, t.door.open));
   EXPECT_EQ(Row(7).substr(0, 22), "     2 messages on Are");
   EXPECT_EQ(Row(8).substr(5, 44), "Press ENTER alone to Reset to Highest Number");
   EXPECT_EQ(Row(9).substr(5, 24), "Which Number (Q=Quit): q");

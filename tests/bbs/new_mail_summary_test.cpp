@@ -26,7 +26,11 @@ class NewMail : public MenuTest {
     SetLastRead(1, 2);
     SetLastRead(2, 9);
     SetLastRead(3, 2);
-    PrepareValidBases(t.door);
+    PrepareValidBases(t.door.download.ValidBases, AreaCount(t.door.areas));
+  }
+  bool Summary(bool allSelected, int area) {
+    return NewMailSummary(t.door.term, Rules(), t.door.open, t.door.user, t.door.download.ValidBases,
+                          t.door.session.maxMessages, allSelected, area);
   }
   int RowOf(const std::string& start) const {
     for (int row = 1; row <= 25; ++row)
@@ -47,7 +51,7 @@ TEST_F(NewMail, CountsMarksAndPullsBackEverySelectedArea) {
   t.door.download.ValidBases.assign(7, 1);
   t.door.session.maxMessages = 6;
 
-  EXPECT_TRUE(NewMailSummary(t.door, true, 0));
+  EXPECT_TRUE(Summary(true, 0));
 
   EXPECT_EQ(t.door.download.ValidBases, (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 1}));
   EXPECT_EQ(LastRead(2), 4);  // pulled back
@@ -71,7 +75,7 @@ TEST_F(NewMail, CountsMarksAndPullsBackEverySelectedArea) {
 TEST_F(NewMail, ASmallPackageSaysSo) {
   t.door.user.areas[0] = 1;
   t.door.session.maxMessages = 2;
-  EXPECT_TRUE(NewMailSummary(t.door, true, 0));
+  EXPECT_TRUE(Summary(true, 0));
   const int row = RowOf("You will receive");
   ASSERT_NE(row, 0);
   EXPECT_EQ(TrimmedRow(row), "You will receive 2 messages");
@@ -79,7 +83,7 @@ TEST_F(NewMail, ASmallPackageSaysSo) {
 }
 
 TEST_F(NewMail, OneAreaByNumber) {
-  EXPECT_TRUE(NewMailSummary(t.door, false, 1));
+  EXPECT_TRUE(Summary(false, 1));
   EXPECT_EQ(TrimmedRow(4), "   1.AREA1                5                   2                 3");
   EXPECT_EQ(t.door.download.ValidBases, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0}));
 }
@@ -91,7 +95,7 @@ TEST_F(NewMail, NothingToPackWaitsForAKey) {
   } cases[] = {{false, 2}, {false, 3}, {false, 4}, {false, 5}, {true, 0}};
   for (const auto& c : cases) {
     t.console.PushKeys("x");
-    EXPECT_FALSE(NewMailSummary(t.door, c.all, c.area)) << c.area;
+    EXPECT_FALSE(Summary(c.all, c.area)) << c.area;
     EXPECT_FALSE(t.console.KeyPressed()) << c.area;
     const int row = RowOf("No Messages to pack");
     EXPECT_EQ(row, 8) << c.area;
@@ -103,7 +107,7 @@ TEST_F(NewMail, NothingToPackWaitsForAKey) {
 
 TEST_F(NewMail, ValidBasesGrowsToTheTable) {
   t.door.download.ValidBases.clear();
-  EXPECT_TRUE(NewMailSummary(t.door, false, 6));
+  EXPECT_TRUE(Summary(false, 6));
   EXPECT_EQ(t.door.download.ValidBases, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1}));
 }
 

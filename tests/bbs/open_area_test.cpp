@@ -103,8 +103,7 @@ TEST_F(OpenAreaTest, ACloseThatFailsIsTraced) {
 TEST_F(OpenAreaTest, LastReadOfTheCallersSlot) {
   ASSERT_TRUE(OpenArea(t.door.store, t.door.debug, t.door.areas, 1, t.door.open));
   EXPECT_EQ(AreaLastRead(t.door.open, t.door.lastUser), 0);
-  t.door.open.pendingLastRead = 1234;
-  StoreAreaLastRead(t.door.open, t.door.lastUser);
+  StoreAreaLastRead(t.door.open, t.door.lastUser, 1234);
   const std::string l = t.dir.Read("msg/general.SQL");
   ASSERT_EQ(l.size(), 32u);
   EXPECT_EQ(U32At(l, 28), 1234u);
@@ -119,8 +118,7 @@ TEST_F(OpenAreaTest, FidoAreaAndItsLastReadFile) {
   EXPECT_EQ(t.door.open.areaTag, "FIDOHERE");
   EXPECT_EQ(t.door.open.areaMessageCount, 0);
   EXPECT_EQ(AreaLastRead(t.door.open, t.door.lastUser), 0);
-  t.door.open.pendingLastRead = 1234;
-  StoreAreaLastRead(t.door.open, t.door.lastUser);
+  StoreAreaLastRead(t.door.open, t.door.lastUser, 1234);
   const std::string l = t.dir.Read("msg/fido/LastRead");
   ASSERT_EQ(l.size(), 16u);
   EXPECT_EQ(l.substr(0, 14), std::string(14, '\0'));

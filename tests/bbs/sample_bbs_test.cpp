@@ -11,6 +11,7 @@
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
 #include "bbs_test_support.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -19,9 +20,9 @@ namespace {
 void ReadSample(test::TestDoor& t, const std::string& root, uint16_t node) {
   t.door.config.PrmPath = root + "/bbs/system.prm";
   t.door.config.LastUserPath = root + "/bbs";
-  getprmstrings(t.door);
-  LoadAreaTable(t.door);
-  LoadAccessClasses(t.door);
+  test::LoadParams(t.door);
+  test::LoadAreas(t.door);
+  test::LoadClasses(t.door);
   ReadLastUser(t.door, t.door.config, node, t.door.lastUser);
 }
 

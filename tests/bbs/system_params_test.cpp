@@ -4,6 +4,7 @@
 
 #include "bbs_test_support.h"
 #include "platform/file_system.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -38,7 +39,7 @@ TEST(SystemParams, ResolvesTheNineStringsAndTracesFour) {
   t.dir.Write("max.prm", PrmFile(829, kHeap, kFields));
   t.door.config.PrmPath = t.dir / "max.prm";
   test::StartTrace(t.door);
-  getprmstrings(t.door);
+  test::LoadParams(t.door);
 
   const SystemParams& p = t.door.params;
   EXPECT_EQ(p.sysopName, "The Sysop");
@@ -67,7 +68,7 @@ TEST(SystemParams, HeapMayLieAnywhereAndOffsetsCountFromIt) {
   b.Text(900, std::string("AB\0CD\0", 6));
   t.dir.Write("p.prm", b.str());
   t.door.config.PrmPath = t.dir / "p.prm";
-  getprmstrings(t.door);
+  test::LoadParams(t.door);
   EXPECT_EQ(t.door.params.sysopName, "CD");
   EXPECT_EQ(t.door.params.systemName, "AB");
   EXPECT_EQ(t.door.params.rootName, "");  // offset 2 holds the NUL after "AB"
@@ -81,7 +82,7 @@ TEST(SystemParams, LongNamesAreKeptWholeAndCutInTheCopies) {
   t.dir.Write("p.prm",
               PrmFile(829, heap, {{547, 0}, {549, 36}, {785, 82}, {637, 173}}));
   t.door.config.PrmPath = t.dir / "p.prm";
-  getprmstrings(t.door);
+  test::LoadParams(t.door);
   const SystemParams& p = t.door.params;
   EXPECT_EQ(p.sysopName, sysop);
   EXPECT_EQ(p.sysopName30, std::string(30, 'S'));
@@ -103,7 +104,7 @@ TEST(SystemParams, OffsetsOutsideTheHeapGiveEmptyAndAnUnendedStringEndsWithTheFi
   heap += "TAIL";  // no NUL: the file ends
   t.dir.Write("p.prm", PrmFile(829, heap, {{547, 1550}, {549, 60000}, {785, 1600}}));
   t.door.config.PrmPath = t.dir / "p.prm";
-  getprmstrings(t.door);
+  test::LoadParams(t.door);
   EXPECT_EQ(t.door.params.sysopName, "LATE");
   EXPECT_EQ(t.door.params.systemName, "");
   EXPECT_EQ(t.door.params.rootName, "TAIL");
@@ -113,7 +114,7 @@ TEST(SystemParams, HeapStartingAtTheEndOfTheFileGivesEmptyStrings) {
   test::TestDoor t;
   t.dir.Write("p.prm", PrmFile(829, "", {{547, 0}}));
   t.door.config.PrmPath = t.dir / "p.prm";
-  EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), -1);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadParams(t.door); }), -1);
   EXPECT_EQ(t.door.params.sysopName, "");
 }
 
@@ -135,7 +136,7 @@ TEST(SystemParams, UnusableFilesStopTheDoorWithAFatalEntry) {
     test::TestDoor t;
     if (c.write) t.dir.Write("p.prm", c.bytes);
     t.door.config.PrmPath = t.dir / "p.prm";
-    EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(t.door); }), 255);
+    EXPECT_EQ(test::ExitCodeOf([&] { test::LoadParams(t.door); }), 255);
     const std::string log = test::ErrorLogText(t);
     EXPECT_EQ(log.find("IO error on  " + (t.dir / "p.prm") + "\r\n") != std::string::npos,
               c.ioErrorLine);
@@ -151,7 +152,7 @@ TEST(SystemParams, OpensInReadModeRetrying) {
   f.door.config.PrmPath = f.base.dir / "p.prm";
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;  // held by the BBS for a moment: the last attempt gets it
-  getprmstrings(f.door);
+  test::LoadParams(f.door);
   EXPECT_EQ(f.door.params.rootName, "TESTBRD");
   EXPECT_EQ(f.fs.modes.size(), 1000u);
   EXPECT_EQ(f.fs.modes.back(), 0x40);
@@ -164,7 +165,7 @@ TEST(SystemParams, ThousandRefusedOpensAreAnIoError) {
   f.base.dir.Write("p.prm", PrmFile(829, kHeap, kFields));
   f.door.config.PrmPath = f.base.dir / "p.prm";
   f.fs.denyNext = 1000;
-  EXPECT_EQ(test::ExitCodeOf([&] { getprmstrings(f.door); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { test::LoadParams(f.door); }), 255);
   EXPECT_NE(test::ErrorLogText(f.base).find("IO error on  "), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include "support/faulty_file_system.h"
 #include "support/le_fields.h"
 #include "support/test_door.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -110,7 +111,7 @@ class UserFileTest : public ::testing::Test {
 
 TEST_F(UserFileTest, FirstCallerCreatesTheFileWithAreaOne) {
   Prepare(t.door, "Sysop", "");
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   EXPECT_EQ(t.door.user.areas[0], 1);
   EXPECT_EQ(t.door.user.lastDate, kFakeNow);
   const std::string file = File();
@@ -123,7 +124,7 @@ TEST_F(UserFileTest, FirstCallerCreatesTheFileWithAreaOne) {
 TEST_F(UserFileTest, LaterNewCallerIsAppendedWithoutAreas) {
   t.dir.Write("brimuser.dat", Record("Sysop", "", 100, {1, 2}));
   Prepare(t.door, "Jane Caller", "Janie", 30);
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   EXPECT_EQ(t.door.user.name, "Jane Caller");
   EXPECT_EQ(t.door.user.areas[0], 0);
   const std::string file = File();
@@ -159,7 +160,7 @@ TEST_F(UserFileTest, MatchByNameOrAliasBringsBackTheStoredRecord) {
     test::TestDoor d;
     d.dir.Write("brimuser.dat", stored);
     Prepare(d.door, c.name, c.alias, 99);
-    LoadUserSettings(d.door, d.door.user);
+    test::LoadSettings(d.door);
     if (c.wantRecord < 0) {
       EXPECT_EQ(d.door.user.name, c.name);
       EXPECT_EQ(d.dir.Read("brimuser.dat").size(), stored.size() + 500);
@@ -175,7 +176,7 @@ TEST_F(UserFileTest, MatchByNameOrAliasBringsBackTheStoredRecord) {
 TEST_F(UserFileTest, AliasMatchKeepsOldNameAndLevel) {
   t.dir.Write("brimuser.dat", Record("Old Name", "Janie", 20, {3, 5}, 1));
   Prepare(t.door, "New Name", "janie", 60);
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   EXPECT_EQ(t.door.user.name, "Old Name");
   EXPECT_EQ(t.door.user.level, 20);
   EXPECT_EQ(t.door.user.areas[1], 5);
@@ -188,14 +189,14 @@ TEST_F(UserFileTest, AnExistingFileOutOfReachIsNeverEmptiedNorSavedOver) {
   f.base.dir.Write("brimuser.dat", stored);
   f.fs.denyNext = 100;  // every attempt of the start-up
   Prepare(f.door, "Sysop", "");
-  LoadUserSettings(f.door, f.door.user);
+  test::LoadSettings(f.door);
   EXPECT_EQ(f.base.dir.Read("brimuser.dat"), stored);
   EXPECT_EQ(f.door.user.areas[0], 0);  // the prepared record, not area 1
   EXPECT_EQ(f.base.clock.ElapsedMs(), 99 * 10);
 
   // Reachable again at the end: the unseen record keeps its settings.
   f.door.user.protocol = 2;
-  SaveUserSettings(f.door, f.door.user);
+  test::SaveSettings(f.door);
   EXPECT_EQ(f.base.dir.Read("brimuser.dat"), stored);
 }
 
@@ -204,7 +205,7 @@ TEST_F(UserFileTest, OnlyWholeRecordsCount) {
   const std::string broken = Record("Bob Reader", "Bob").substr(0, 200);
   t.dir.Write("brimuser.dat", Record("Sysop", "", 100, {1}) + broken);
   Prepare(t.door, "Bob Reader", "Bob", 30);
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   EXPECT_EQ(t.door.user.level, 30);  // a new record, not the broken one
   const std::string file = File();
   ASSERT_EQ(file.size(), 1000u);  // the new record replaces the broken tail
@@ -212,7 +213,7 @@ TEST_F(UserFileTest, OnlyWholeRecordsCount) {
   EXPECT_EQ(t.door.session.userRecordIndex, 1);
 
   t.door.user.areas[0] = 9;
-  SaveUserSettings(t.door, t.door.user);
+  test::SaveSettings(t.door);
   EXPECT_EQ(File().size(), 1000u);
   EXPECT_EQ(static_cast<uint8_t>(File()[588]), 9);
 }
@@ -223,11 +224,11 @@ TEST_F(UserFileTest, SaveWritesOverTheLoadedRecordOnly) {
   const std::string first = Record("Pat", "Alpha", 10, {1});
   t.dir.Write("brimuser.dat", first + Record("Pat", "Beta", 20, {2}));
   Prepare(t.door, "Chris", "Beta", 20);
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   ASSERT_EQ(t.door.session.userRecordIndex, 1);
   t.door.user.areas[0] = 7;
   t.door.user.archiver = 4;
-  SaveUserSettings(t.door, t.door.user);
+  test::SaveSettings(t.door);
   const std::string file = File();
   ASSERT_EQ(file.size(), 1000u);
   EXPECT_EQ(file.substr(0, 500), first);
@@ -237,19 +238,19 @@ TEST_F(UserFileTest, SaveWritesOverTheLoadedRecordOnly) {
 
 TEST_F(UserFileTest, SaveRoundTripsAndNeedsTheFile) {
   Prepare(t.door, "Sysop", "");
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   t.door.user.protocol = 1;
   t.door.user.includeLogoff = true;
-  SaveUserSettings(t.door, t.door.user);
+  test::SaveSettings(t.door);
   Prepare(t.door, "SYSOP", "x");
-  LoadUserSettings(t.door, t.door.user);
+  test::LoadSettings(t.door);
   EXPECT_EQ(t.door.user.protocol, 1);
   EXPECT_TRUE(t.door.user.includeLogoff);
   EXPECT_EQ(File().size(), 500u);
 
   // Gone by the end of the session: nothing is made anew.
   std::filesystem::remove(t.dir / "brimuser.dat");
-  SaveUserSettings(t.door, t.door.user);
+  test::SaveSettings(t.door);
   EXPECT_FALSE(t.dir.Exists("brimuser.dat"));
 }
 

@@ -40,6 +40,7 @@ TEST_F(CallerIo, PrintTurnsPipeCodesIntoAnsi) {
     TestDoor fresh;
     SocketPair& line = fresh.ConnectCaller();
     Print(fresh.door, c.text);
+    FlushOutput(fresh.door);
     EXPECT_EQ(line.Receive(), c.sent) << c.text;
     EXPECT_EQ(fresh.door.term.screen.RowText(1).substr(0, c.shown.size() + 1), c.shown + " ")
         << c.text;
@@ -75,6 +76,7 @@ TEST_F(CallerIo, ColourChanges) {
       SetForeground(door, c.colour);
     else
       SetBackground(door, c.colour);
+    FlushOutput(door);
     EXPECT_EQ(caller.Receive(), c.sent) << int(c.start) << " " << int(c.colour);
     EXPECT_EQ(door.term.screen.Attribute(), c.attribute) << int(c.start) << " " << int(c.colour);
   }
@@ -82,6 +84,7 @@ TEST_F(CallerIo, ColourChanges) {
 
 TEST_F(CallerIo, CursorSequences) {
   GotoXY(door, 10, 5);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "\x1b[5;10H");
   EXPECT_EQ(door.term.screen.WhereX(), 10);
   EXPECT_EQ(door.term.screen.WhereY(), 5);
@@ -89,19 +92,23 @@ TEST_F(CallerIo, CursorSequences) {
   CursorLeft(door, 1);
   CursorLeft(door, 5);
   CursorRight(door, 12);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "\x1b[D\x1b[5D\x1b[12C");
   EXPECT_EQ(door.term.screen.WhereX(), 16);
   GotoColumn(door, 3);
   GotoColumn(door, 3);
   GotoColumn(door, 9);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "\x1b[13D\x1b[6C");
   ClearToEol(door);
   ClearScreen(door);
   SaveCursor(door);
   RestoreCursor(door);
   Beep(door);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "\x1b[K\x1b[2J\x1b[H\x1b[s\x1b[u\a");
   SendRemote(door, std::string("a\0b", 3));
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "ab");
 }
 
@@ -112,6 +119,7 @@ TEST_F(CallerIo, LocalModeSendsNothingAndShowsEverything) {
   GotoXY(door, 3, 4);
   ClearToEol(door);
   SetBackground(door, 2);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "");
   EXPECT_EQ(door.term.screen.RowText(1).substr(0, 11), "Local text ");
   EXPECT_EQ(door.term.screen.At(1, 1).attr, 0x0E);
@@ -121,6 +129,7 @@ TEST_F(CallerIo, LocalModeSendsNothingAndShowsEverything) {
 TEST_F(CallerIo, LocalOnlyOutput) {
   WriteAt(door, 5, 2, "|03at");
   LocalMessage(door, "|12red|07 grey\r\n");
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "");
   EXPECT_EQ(ScreenText(t, 5, 2, 5), "|03at");
   EXPECT_EQ(ScreenText(t, 10, 2, 8), "red grey");
@@ -134,6 +143,7 @@ TEST_F(CallerIo, AlarmTakes450Milliseconds) {
   Alarm(door);
   EXPECT_EQ(t.clock.ElapsedMs() - before, 450);
   EXPECT_EQ(t.console.bells, 1);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "");
 }
 
@@ -254,6 +264,7 @@ TEST_F(CallerIo, InputLineEdits) {
 TEST_F(CallerIo, InputLineFieldAndScreens) {
   caller.Send("hi\r");
   EXPECT_EQ(InputLine(door, "", 4, true), "hi");
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "\x1b[47m\x1b[s    \x1b[uhi\x1b[40m\r\n");
   EXPECT_EQ(door.term.screen.RowText(1).substr(0, 5), "hi   ");
   EXPECT_EQ(door.term.screen.At(4, 1).attr, 0x77);
@@ -293,6 +304,7 @@ TEST_F(CallerIo, PressAnyKeyEndsOnAKeyOrALostLine) {
   t.clock.AdvanceSeconds(20 * 60);  // a long transfer
   caller.Send("x");
   PressAnyKey(door);
+  FlushOutput(door);
   EXPECT_EQ(caller.Receive(), "Press any key...\r\n");
   EXPECT_EQ(door.term.rt.lastActivity.minute, 20);
 

@@ -129,8 +129,10 @@ TEST(Door32Sys, TelnetSocketGetsTelnetAndUtf8WhenAsked) {
   initdoor(n.t.door, n.t.door.caller, n.t.door.config);
   ASSERT_NE(n.t.door.term.port, nullptr);
   EXPECT_TRUE(n.t.door.term.port->telnet());
+  FlushOutput(n.t.door);
   line.Receive(0);
   WriteRaw(n.t.door, "\xC9\xFF");
+  FlushOutput(n.t.door);
   EXPECT_EQ(line.Receive(), "╔\u00A0");
   line.Send(std::string("\xFF\xFB\x01y\r\0", 6));
   EXPECT_EQ(GetKey(n.t.door), 'y');

@@ -362,10 +362,12 @@ TEST(InitDoor, RemoteCall) {
   initdoor(t.door, t.door.caller, t.door.config);
   EXPECT_FALSE(t.door.caller.localMode);
   ASSERT_NE(t.door.term.port, nullptr);
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), "");  // the screen is cleared locally only
   EXPECT_EQ(ScreenText(t, 2, 25, 15), "[User] JOHN DOE");
   EXPECT_EQ(ScreenText(t, 53, 25, 9), "[Time] 60");
   WriteRaw(t.door, "hello");
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), "hello");
 }
 

@@ -16,6 +16,7 @@ class ScreenFiles : public ::testing::Test {
   std::string Show(const std::string& name, const std::string& bytes, bool pause = false) {
     t.dir.Write(name, bytes);
     ShowAnsiFile(t.door, name, pause);
+    FlushOutput(t.door);
     return caller.Receive();
   }
   TestDoor t;
@@ -31,17 +32,21 @@ std::string NumberedLines(int from, int to) {
 TEST_F(ScreenFiles, NamesWithoutExtensionGetAns) {
   t.dir.Write("Main.ANS", "menu");
   ShowAnsiFile(t.door, "Main", false);
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), "menu");
   t.dir.Write("qwk.inf", "info");
   ShowAnsiFile(t.door, "qwk.inf", false);
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), "info");
   t.dir.Write("config.ans", "lower case on disk");
   ShowAnsiFile(t.door, "config", false);
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), "lower case on disk");
 }
 
 TEST_F(ScreenFiles, MissingFileTellsTheCaller) {
   ShowAnsiFile(t.door, "Missing", false);
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(),
             "\x1b[36mU\x1b[1;36mnable to find \x1b[37m\"Missing.ANS\"\x1b[36m!  "
             "\x1b[0;36mP\x1b[1;36mlease inform SysOp.\r\n");
@@ -68,6 +73,7 @@ TEST_F(ScreenFiles, PipeCodesAndBytes) {
     SocketPair& line = fresh.ConnectCaller();
     fresh.dir.Write("f.ans", c.file);
     ShowAnsiFile(fresh.door, "f.ans", false);
+    FlushOutput(fresh.door);
     EXPECT_EQ(line.Receive(), c.sent) << c.name;
   }
 }
@@ -113,6 +119,7 @@ TEST_F(ScreenFiles, NoOrEscapeStopsTheDisplay) {
     line.Send(key);
     fresh.dir.Write("long.txt", NumberedLines(1, 40));
     ShowAnsiFile(fresh.door, "long.txt", true);
+    FlushOutput(fresh.door);
     const std::string sent = line.Receive();
     EXPECT_EQ(sent.find("line 23"), std::string::npos) << key;
     EXPECT_EQ(sent.substr(sent.size() - 10), "?\x1b[0;37m\r\n") << key;

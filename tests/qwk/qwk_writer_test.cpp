@@ -226,8 +226,7 @@ TEST_F(QwkWriterTest, PointersMovePerAreaAndCanBePutBack) {
 
   // Area two is read elsewhere meanwhile: that pointer is not taken back.
   ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 2, door.open));
-  door.open.pendingLastRead = 1;
-  StoreAreaLastRead(door.open, door.lastUser);
+  StoreAreaLastRead(door.open, door.lastUser, 1);
   RestoreLastReads(Caller(), packet->walk.moved);
   EXPECT_EQ(LastRead(1), 0u);
   EXPECT_EQ(LastRead(2), 1u);

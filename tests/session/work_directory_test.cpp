@@ -12,6 +12,7 @@
 #include "support/exit_code.h"
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"
+#include "support/door_loaders.h"
 
 namespace brim {
 namespace {
@@ -159,7 +160,7 @@ TEST(Shutdown, StartDirectoryGone) {
 TEST(Shutdown, WorkDirectoryGone) {
   WorkDoor w;
   w.t.door.user.name = "SYSOP";
-  LoadUserSettings(w.t.door, w.t.door.user);
+  test::LoadSettings(w.t.door);
   w.t.door.user.protocol = 2;
   EnterWorkDirectory(w.t.door);
   std::filesystem::remove_all(w.t.dir / "start/work.1");

@@ -10,6 +10,7 @@
 #include "bbs/access.h"
 #include "bbs/area_table.h"
 #include "sample_bbs/sample_bbs.h"
+#include "support/door_loaders.h"
 #include "support/test_door.h"
 
 namespace brim::test {
@@ -21,13 +22,13 @@ inline void LoadSampleAreas(const TempDir& dir, Door& door, const std::vector<sa
   dir.Write("marea.idx", index);
   dir.Write("marea.dat", data);
   door.params.areaBase = dir / "marea";
-  LoadAreaTable(door);
+  LoadAreas(door);
 }
 
 inline void LoadSampleClasses(const TempDir& dir, Door& door, const std::vector<sample::SampleClass>& classes) {
   dir.Write("access.dat", sample::EncodeAccessClasses(classes));
   door.params.accessBase = dir / "access";
-  LoadAccessClasses(door);
+  LoadClasses(door);
 }
 
 inline void SetSampleLastUser(Door& door, const sample::SampleLastUser& user) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "door/caller_io.h"
 #include "transfer/external_programs.h"
 #include "transfer_fixture.h"
 
@@ -106,6 +107,7 @@ TEST_F(Archiving, MissingProgramsStopTheDoor) {
     *other = "absent";
   t.door.user.archiver = archiver::kZip;
   EXPECT_EQ(ExitCodeOf([&] { ResolveChoice(); }), 255);
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive(), " Please advise SYSOP pkunzip.exe is missing.\r\n");
   const std::string log = t.dir.Read("ERROR.LOG");
   EXPECT_NE(log.find("ERROR : Cannot find pkunzip.exe\r\nExiting At ErrorLevel 255\r\n"),
@@ -182,6 +184,7 @@ TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
   ResolveChoice();
   Program("zipper", "echo adding; echo warning >&2; echo x > BBS.QWK");
   EXPECT_TRUE(Archive("qwklist"));
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 
   DebugOn();
@@ -189,6 +192,7 @@ TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
   EXPECT_EQ(DebugText(), "adding\nwarning\n");
   EXPECT_TRUE(Unarchive("-o BBS.REP"));
   EXPECT_EQ(Recorded("unzipper").args, "[-o][BBS.REP]");
+  FlushOutput(t.door);
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 }
 
