@@ -52,13 +52,14 @@ class HostFileSystem : public FileSystem {
       std::string cwd = getcwd(buf, sizeof buf) ? buf : "/";
       currentDir = host::JoinPath(cwd, currentDir);
     }
-    current_ = host::Resolve(currentDir, "/", {}).path;
+    current_ = host::Resolve(currentDir, "/", {}, listings_).path;
   }
 
   void SetDrives(std::map<char, std::string> drives) override {
     drives_.clear();
     for (auto& [letter, dir] : drives)
-      drives_[host::AsciiUpper(letter)] = dir.empty() ? "/" : host::Resolve(dir, current_, {}).path;
+      drives_[host::AsciiUpper(letter)] =
+          dir.empty() ? "/" : host::Resolve(dir, current_, {}, listings_).path;
   }
 
   std::string HostPath(std::string_view name) const override { return Find(name).path; }
@@ -213,7 +214,7 @@ class HostFileSystem : public FileSystem {
     const std::string dir = HostPath(pattern.substr(0, leafStart));
 
     if (!HasWildcard(leaf)) {
-      const std::string entry = host::FindEntry(dir, leaf);
+      const std::string entry = host::FindEntry(dir, leaf, listings_);
       if (!entry.empty())
         AddEntry(AT_FDCWD, host::JoinPath(dir, entry).c_str(), entry, attrMask, found);
       return found;
@@ -239,7 +240,9 @@ class HostFileSystem : public FileSystem {
   }
 
  private:
-  host::HostName Find(std::string_view name) const { return host::Resolve(name, current_, drives_); }
+  host::HostName Find(std::string_view name) const {
+    return host::Resolve(name, current_, drives_, listings_);
+  }
 
   // Where a rename goes: onto the file the target name already stands for,
   // except when that is the source itself, where only the letter case changes.
@@ -280,6 +283,8 @@ class HostFileSystem : public FileSystem {
 
   std::string current_;
   host::DriveTable drives_;
+  // A cache that lookups refresh, not state the caller sees.
+  mutable host::DirectoryListings listings_;
 };
 
 }  // namespace

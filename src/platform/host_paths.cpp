@@ -1,6 +1,5 @@
 #include "platform/host_paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -73,7 +72,8 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return s;
 }
 
-std::string FindEntry(const std::string& dir, std::string_view name) {
+std::string FindEntry(const std::string& dir, std::string_view name,
+                      DirectoryListings& listings) {
   if (name.empty() || name == "." || name == "..") return {};
   if (EntryExists(dir, name)) return std::string(name);
   // Most names on disk are all one case, so two stats usually spare a scan
@@ -83,19 +83,13 @@ std::string FindEntry(const std::string& dir, std::string_view name) {
   if (upper == lower) return {};  // no letters: no other spelling exists
   if (upper != name && EntryExists(dir, upper)) return upper;
   if (lower != name && EntryExists(dir, lower)) return lower;
-  std::string best;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return {};
-  while (const dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (EqualIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
-  }
-  closedir(d);
-  return best;
+  // A mixed spelling on disk, or nothing: the case-folded listing knows,
+  // reading the directory only when it does not.
+  return listings.Find(dir, name, {std::string(name), upper, lower});
 }
 
-HostName Resolve(std::string_view name, const std::string& currentDir, const DriveTable& drives) {
+HostName Resolve(std::string_view name, const std::string& currentDir, const DriveTable& drives,
+                 DirectoryListings& listings) {
   name = name.substr(0, name.find('\0'));
   std::string root = "/";
   std::vector<Part> parts;
@@ -119,7 +113,8 @@ HostName Resolve(std::string_view name, const std::string& currentDir, const Dri
       continue;
     }
     const bool dirExists = parts.empty() || parts.back().exists;
-    std::string found = dirExists ? FindEntry(Build(root, parts, parts.size()), comp) : "";
+    std::string found =
+        dirExists ? FindEntry(Build(root, parts, parts.size()), comp, listings) : "";
     if (found.empty())
       parts.push_back({std::string(comp), std::string(comp), false});
     else

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_listings.h"
+
 namespace brim::platform::host {
 
 using DriveTable = std::map<char, std::string>;
@@ -21,13 +23,16 @@ struct HostName {
 
 // Resolves `name` (cut at its first NUL, as a C string would be).
 // "..": lexical; never above the root of a drive or "/" (DOS: C:\.. is C:\).
-HostName Resolve(std::string_view name, const std::string& currentDir, const DriveTable& drives);
+// Components not on disk as written are looked up in `listings`.
+HostName Resolve(std::string_view name, const std::string& currentDir, const DriveTable& drives,
+                 DirectoryListings& listings);
 
 // The entry of `dir` that `name` stands for: the exact name, else its
 // all-upper spelling (the first of all spellings in byte order), else its
 // all-lower one, else the first case-insensitive match in byte order;
 // empty when there is none. "." and ".." never match.
-std::string FindEntry(const std::string& dir, std::string_view name);
+std::string FindEntry(const std::string& dir, std::string_view name,
+                      DirectoryListings& listings);
 
 // "X:" at the start of a name.
 bool HasDrivePrefix(std::string_view name);

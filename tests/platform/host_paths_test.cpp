@@ -98,6 +98,20 @@ TEST_F(HostPathTest, ExactSpellingWinsThenUpperThenLowerThenByteOrder) {
   }
 }
 
+// Mixed spellings are remembered per directory, but what another program
+// does meanwhile is always seen: a file made after the first lookup, and a
+// file whose spelling changed since, are found.
+TEST_F(HostPathTest, RememberedSpellingsNeverHideWhatChangedOnDisk) {
+  dir.Write("m/Gen0001.Sqd", "x");
+  EXPECT_EQ(fs->HostPath(dir / "m/GEN0001.sqd"), dir / "m/Gen0001.Sqd");
+  dir.Write("m/Gen0002.Sqd", "x");  // after the directory was read
+  EXPECT_EQ(fs->HostPath(dir / "m/gen0002.SQD"), dir / "m/Gen0002.Sqd");
+  std::filesystem::rename(dir / "m/Gen0001.Sqd", dir / "m/gEN0001.Sqd");
+  EXPECT_EQ(fs->HostPath(dir / "m/GEN0001.sqd"), dir / "m/gEN0001.Sqd");
+  std::filesystem::remove(dir / "m/gEN0001.Sqd");
+  EXPECT_EQ(fs->HostPath(dir / "m/GEN0001.sqd"), dir / "m/GEN0001.sqd");  // as written: gone
+}
+
 TEST_F(HostPathTest, CreatedFileKeepsItsNameUnlessAnotherSpellingExists) {
   FileHandle f;
   ASSERT_EQ(fs->Create("C:\\Msg\\New.Sqd", kModeReadWrite, f), fserr::kOk);

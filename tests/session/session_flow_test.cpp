@@ -8,6 +8,7 @@
 #include "util/build_info.h"
 #include "bbs/user_settings.h"
 #include "session_test_support.h"
+#include "support/counting_port.h"
 
 namespace brim {
 namespace {
@@ -57,6 +58,22 @@ TEST(MainMenu, EveryKeyRedrawsTheWholeMenuForTheCaller) {
   EXPECT_EQ(out.substr(prompt - 7, 7), "\x1b[18;1H");
   EXPECT_LT(out.rfind("\x1b[15;37HPacket Size     : 500", prompt), prompt);
   EXPECT_LT(out.rfind("Offline Mail", prompt), out.rfind("Xfer Protocol", prompt));
+}
+
+// A menu goes to the caller in a few large writes, not one per print or
+// colour change: the port is flushed only when the door waits.
+TEST(MainMenu, MenusReachTheCallerInLargeWrites) {
+  SampleSession s(test::kRemoteCaller);
+  test::SocketPair& caller = s.Remote();
+  test::WriteCount count;
+  const int fd = caller.doorFd();
+  s.t.services.openPort = [fd, &count](uint32_t) {
+    return std::make_unique<test::CountingPort>(platform::MakeFdPort(fd), count);
+  };
+  s.t.door.term.port.reset();
+  caller.Send("xcxQq");  // the main menu three times, the configuration menu twice
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_GE(count.BytesPerWrite(), 64.0) << count.bytes << " bytes in " << count.writes;
 }
 
 TEST(MainMenu, StatusTextsShowTheCallersChoices) {
