@@ -17,6 +17,7 @@
 #include "sample_bbs/host_door.h"
 #include "sample_bbs/sample_bbs.h"
 #include "session/door_context.h"
+#include "session/packet_contexts.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ void BM_PackLargeBase(benchmark::State& state) {
     int32_t packed = 0;
     for (int i = 0; i < kMessages / kPerPacket; ++i) {
       brim::QwkPacket packet;
-      brim::qwkinit(b.host.door, packet);
-      brim::PackNewMessages(b.host.door, packet, true, b.area);
+      brim::BuildContext build = brim::BuildContextOf(b.host.door);
+      brim::qwkinit(b.host.door.term, packet);
+      brim::PackNewMessages(build, packet, true, b.area);
       packed += packet.packedCount;
     }
     if (packed != kMessages) state.SkipWithError("not every message was packed");

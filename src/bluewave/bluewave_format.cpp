@@ -2,7 +2,6 @@
 
 #include "bluewave/bluewave_reply.h"
 #include "bluewave/bluewave_writer.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -26,18 +25,18 @@ std::string_view BlueWaveFormat::DownloadQuestion() const {
 
 std::string_view BlueWaveFormat::DownloadLogLine() const { return "BlueWave Download"; }
 
-BuiltPacket BlueWaveFormat::Build(Door& door) const {
+BuiltPacket BlueWaveFormat::Build(BuildContext& ctx) const {
   BlueWavePacket packet;
-  ReserveMessageText(door, packet.text);
-  CreateBlueWaveFiles(door, packet);
-  WriteBlueWaveControl(door, packet);
-  PackBlueWave(door, packet, door.download.allAreas, door.download.chosenArea);
-  CloseBlueWaveFiles(door, packet);
+  ReserveMessageText(ctx.caller.term.trace, packet.text);
+  CreateBlueWaveFiles(ctx, packet);
+  WriteBlueWaveControl(ctx, packet);
+  PackBlueWave(ctx, packet, ctx.allAreas, ctx.chosenArea);
+  CloseBlueWaveFiles(ctx.caller.term.files, packet);
   return {std::move(packet.walk.moved), !packet.controlFailed};
 }
 
-void BlueWaveFormat::ImportReply(Door& door, ReplyRandom& random) const {
-  ImportBlueWaveReply(door, random);
+void BlueWaveFormat::ImportReply(ImportContext& ctx, ReplyRandom& random) const {
+  ImportBlueWaveReply(ctx, random);
 }
 
 }  // namespace brim

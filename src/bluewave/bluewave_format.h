@@ -13,8 +13,8 @@ class BlueWaveFormat final : public PacketFormat {
   std::string_view ListFile() const override;
   std::string_view DownloadQuestion() const override;
   std::string_view DownloadLogLine() const override;
-  BuiltPacket Build(Door& door) const override;
-  void ImportReply(Door& door, ReplyRandom& random) const override;
+  BuiltPacket Build(BuildContext& ctx) const override;
+  void ImportReply(ImportContext& ctx, ReplyRandom& random) const override;
 };
 
 }  // namespace brim

@@ -20,7 +20,7 @@
 
 namespace brim {
 
-struct Door;
+struct ImportContext;
 struct SharedFile;
 
 namespace bw {
@@ -30,12 +30,12 @@ inline constexpr char kReplyExtension[] = ".new";
 // Receives, unpacks and posts; then deletes the packet and the control
 // files. Nothing is posted when the packet or both control files are
 // missing (the packet then stays).
-void ImportBlueWaveReply(Door& door, ReplyRandom& random);
+void ImportBlueWaveReply(ImportContext& ctx, ReplyRandom& random);
 
 // Posts every reply of the open control file, read from its start, in the
 // newer form (`newer`) or the older one, and counts what was posted and
 // what was not.
-void PostBlueWaveReplies(Door& door, SharedFile& control, bool newer, ReplyRandom& random,
-                         ImportTally& tally);
+void PostBlueWaveReplies(ImportContext& ctx, SharedFile& control, bool newer,
+                         ReplyRandom& random, ImportTally& tally);
 
 }  // namespace brim

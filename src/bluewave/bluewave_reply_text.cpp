@@ -6,7 +6,6 @@
 #include "msgbase/file_access.h"
 #include "packet/reply_import.h"
 #include "platform/file_system.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -65,21 +64,22 @@ bool IsBareFileName(std::string_view name) {
   return true;
 }
 
-bool ReadReplyText(Door& door, std::string_view name, std::string& text) {
-  if (!IsBareFileName(name) || !ReplyFileReadable(door, name)) return false;
+bool ReadReplyText(Terminal& term, std::string_view name, std::string& text) {
+  if (!IsBareFileName(name) || !ReplyFileReadable(term, name)) return false;
+  StoreEnv& files = term.files;
   SharedFile file;
   file.name = std::string(name);
-  if (!OpenShared(door.store, file, 1, platform::kModeRead | platform::kNoFollow).ok()) return false;
+  if (!OpenShared(files, file, 1, platform::kModeRead | platform::kNoFollow).ok()) return false;
   LineSplitter lines(text);
   std::array<uint8_t, 4096> buffer;
   bool more = true;
   while (more) {
     uint32_t got = 0;
-    if (!ReadShared(door.store, file, buffer, got).ok() || got == 0) break;
+    if (!ReadShared(files, file, buffer, got).ok() || got == 0) break;
     for (uint32_t i = 0; i < got && more; ++i) more = lines.Take(buffer[i]);
   }
   lines.Finish();
-  CloseQuiet(door.store, file);
+  CloseQuiet(files, file);
   return true;
 }
 

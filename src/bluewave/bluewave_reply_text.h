@@ -15,13 +15,13 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 bool IsBareFileName(std::string_view name);
 
 // Appends every line of the file to `text`, each ending in a carriage
 // return. False, with nothing appended, when the name is not bare or the
 // file cannot be opened; a read error later keeps the lines read so far.
-bool ReadReplyText(Door& door, std::string_view name, std::string& text);
+bool ReadReplyText(Terminal& term, std::string_view name, std::string& text);
 
 }  // namespace brim

@@ -1,5 +1,4 @@
 #include "bluewave/bluewave_writer.h"
-#include "session/door_areas.h"
 
 #include <algorithm>
 #include <span>
@@ -11,7 +10,6 @@
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
 #include "bbs/open_area.h"
-#include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"
 #include "util/strings.h"
@@ -24,21 +22,22 @@ constexpr uint32_t kLimitPauseMs = 2000;
 constexpr uint8_t kLineFeed = 0x0A, kSoftReturn = 0x8D;
 
 // The files keep their sharing mode, but take the access the sysop gave.
-bool CreatePacketFile(Door& door, SharedFile& file, const std::string& name) {
-  return CreateOwnFile(door.store, file, name).ok() &&
-         OpenShared(door.store, file, 1, static_cast<platform::OpenMode>(door.config.WriteMode)).ok();
+bool CreatePacketFile(StoreEnv& files, SharedFile& file, const std::string& name,
+                      int32_t writeMode) {
+  return CreateOwnFile(files, file, name).ok() &&
+         OpenShared(files, file, 1, static_cast<platform::OpenMode>(writeMode)).ok();
 }
 
 // Writes at `position`; on failure cuts the file back there, so that no
 // half record is left behind.
-bool WriteAt(Door& door, SharedFile& file, uint32_t position, std::span<const uint8_t> bytes) {
-  if (SeekTo(door.store, file, position).ok() && WriteShared(door.store, file, bytes).ok()) return true;
-  door.os.fs.Truncate(file.handle, position);
+bool WriteAt(StoreEnv& files, SharedFile& file, uint32_t position, std::span<const uint8_t> bytes) {
+  if (SeekTo(files, file, position).ok() && WriteShared(files, file, bytes).ok()) return true;
+  files.fs.Truncate(file.handle, position);
   return false;
 }
 
-void Fail(Door& door, BlueWavePacket& packet, std::string_view what) {
-  DebugLine(door, std::string("could not write ") + std::string(what));
+void Fail(DebugTrace& trace, BlueWavePacket& packet, std::string_view what) {
+  DebugLine(trace, std::string("could not write ") + std::string(what));
   packet.writeFailed = true;
 }
 
@@ -75,13 +74,13 @@ FtiRecord HeaderOf(MessageBase& base) {
   return r;
 }
 
-void PackAndAdvance(Door& door, BlueWavePacket& packet, int area) {
-  PackBlueWaveArea(door, packet, area);
-  AdvanceLastRead(door, packet.walk);
+void PackAndAdvance(BuildContext& ctx, BlueWavePacket& packet, int area) {
+  PackBlueWaveArea(ctx, packet, area);
+  AdvanceLastRead(ctx.caller, ctx.config.setlastread, packet.walk);
 }
 
-bool WriteMixRecord(Door& door, BlueWavePacket& packet, const MixRecord& mix) {
-  if (!WriteAt(door, packet.mix, packet.mixPosition, EncodeMix(mix))) return false;
+bool WriteMixRecord(StoreEnv& files, BlueWavePacket& packet, const MixRecord& mix) {
+  if (!WriteAt(files, packet.mix, packet.mixPosition, EncodeMix(mix))) return false;
   packet.mixPosition += static_cast<uint32_t>(bw::kMixSize);
   packet.mixRecords.push_back(mix);
   return true;
@@ -95,7 +94,7 @@ bool HasMixRecord(const BlueWavePacket& packet, int area) {
 // Readers look for each record's area in the ".inf" list from where the
 // record before it was found, so records out of area order are lost: the
 // file is written again in area order once every record is known.
-void SortMixFile(Door& door, BlueWavePacket& packet) {
+void SortMixFile(Terminal& term, BlueWavePacket& packet) {
   std::vector<MixRecord> sorted = packet.mixRecords;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const MixRecord& a, const MixRecord& b) { return a.area < b.area; });
@@ -105,30 +104,33 @@ void SortMixFile(Door& door, BlueWavePacket& packet) {
     const MixBytes b = EncodeMix(r);
     bytes.append(b.begin(), b.end());
   }
-  if (!WriteAt(door, packet.mix, 0, util::AsBytes(bytes))) return Fail(door, packet, "mixfile");
+  if (!WriteAt(term.files, packet.mix, 0, util::AsBytes(bytes)))
+    return Fail(term.trace, packet, "mixfile");
   packet.mixRecords = std::move(sorted);
 }
 
-void AddSelectedWithoutMail(Door& door, BlueWavePacket& packet) {
-  for (const int16_t n : door.user.areas) {
+void AddSelectedWithoutMail(CallerAreas& c, BlueWavePacket& packet) {
+  for (const int16_t n : c.user.areas) {
     if (packet.writeFailed) break;
-    if (n == 0 || HasMixRecord(packet, n) || !CallerMayUseArea(door, n)) continue;
-    if (!WriteMixRecord(door, packet, MixRecord{n, 0, 0, packet.ftiPosition}))
-      Fail(door, packet, "mixfile");
+    if (n == 0 || HasMixRecord(packet, n) || !MayUseArea(c, n)) continue;
+    if (!WriteMixRecord(c.term.files, packet, MixRecord{n, 0, 0, packet.ftiPosition}))
+      Fail(c.term.trace, packet, "mixfile");
   }
-  CloseAndDispose(door.open.currentBase);
-  if (!packet.writeFailed) SortMixFile(door, packet);
+  CloseAndDispose(c.open.currentBase);
+  if (!packet.writeFailed) SortMixFile(c.term, packet);
 }
 
 }  // namespace
 
-std::string BlueWaveFileName(const Door& door, std::string_view extension) {
-  return door.params.rootName + std::string(extension);
+std::string BlueWaveFileName(std::string_view rootName, std::string_view extension) {
+  return std::string(rootName) + std::string(extension);
 }
 
-void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet) {
-  DebugLine(door, "Creating dat,mix and inf files");
+void CreateBlueWaveFiles(BuildContext& ctx, BlueWavePacket& packet) {
+  Terminal& term = ctx.caller.term;
+  DebugLine(term.trace, "Creating dat,mix and inf files");
   packet.walk = PacketWalk{};
+  packet.walk.maxMessages = ctx.maxMessages;
   packet.writeFailed = false;
   packet.mixRecords.clear();
   const struct {
@@ -140,82 +142,88 @@ void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet) {
                {packet.fti, ".fti", "could not make headerfile"},
                {packet.inf, ".inf", "could not make inffile"}};
   for (const auto& f : files)
-    if (!CreatePacketFile(door, f.file, BlueWaveFileName(door, f.extension)))
-      DebugLine(door, f.failure);
+    if (!CreatePacketFile(term.files, f.file, BlueWaveFileName(ctx.params.rootName, f.extension),
+                          ctx.config.WriteMode))
+      DebugLine(term.trace, f.failure);
   packet.datPosition = 0;
   packet.ftiPosition = 0;
   packet.mixPosition = 0;
 }
 
-void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area) {
+void PackBlueWave(BuildContext& ctx, BlueWavePacket& packet, bool allAreas, int area) {
+  CallerAreas& c = ctx.caller;
   packet.walk.examined = 0;
   if (allAreas) {
-    ForEachMarkedArea(door, packet.walk, [&](int a) {
-      DebugLine(door, "opening base " + util::IntToStr(a));
-      if (OpenArea(door.store, door.debug, door.areas, a, door.open)) PackAndAdvance(door, packet, a);
+    ForEachMarkedArea(c.user, ctx.newMail, packet.walk, [&](int a) {
+      DebugLine(c.term.trace, "opening base " + util::IntToStr(a));
+      if (OpenArea(c.term.files, c.term.trace, c.areas, a, c.open)) PackAndAdvance(ctx, packet, a);
     });
-  } else if (CallerMayUseArea(door, area)) {
-    PackAndAdvance(door, packet, area);
-    CloseAndDispose(door.open.currentBase);
+  } else if (MayUseArea(c, area)) {
+    PackAndAdvance(ctx, packet, area);
+    CloseAndDispose(c.open.currentBase);
   }
-  AddSelectedWithoutMail(door, packet);
+  AddSelectedWithoutMail(c, packet);
 }
 
-void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area) {
+void PackBlueWaveArea(BuildContext& ctx, BlueWavePacket& packet, int area) {
+  Terminal& term = ctx.caller.term;
   const std::string number = util::IntToStr(area);
-  DebugLine(door, "Packing #" + number + " area");
-  if (LimitReached(door, packet.walk)) return;
+  DebugLine(term.trace, "Packing #" + number + " area");
+  if (LimitReached(packet.walk)) return;
   const uint32_t firstHeader = packet.ftiPosition;
   packet.areaTotal = 0;
   packet.areaPersonal = 0;
-  const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
-    if (!WriteBlueWaveMessage(door, packet, m)) return false;
+  const WalkEnd end = WalkArea(ctx.caller, packet.walk, area, [&](const WalkedMessage& m) {
+    if (!WriteBlueWaveMessage(ctx, packet, m)) return false;
     ++packet.areaTotal;
     // The reader's personal list: all mail to the caller, private or not.
     if (m.toCaller) ++packet.areaPersonal;
     return true;
   });
   if (end == WalkEnd::Limit) {
-    NewLine(door);
-    NewLine(door);
-    PrintLine(door, "Maximum Package Size Reached");
-    Idle(door, kLimitPauseMs);
+    NewLine(term);
+    NewLine(term);
+    PrintLine(term, "Maximum Package Size Reached");
+    Idle(term, kLimitPauseMs);
   }
-  DebugLine(door, "Creating MIX file for area # " + number);
+  DebugLine(term.trace, "Creating MIX file for area # " + number);
   if (packet.writeFailed && packet.areaTotal == 0) return;
   const MixRecord mix{area, packet.areaTotal, packet.areaPersonal, firstHeader};
-  if (!WriteMixRecord(door, packet, mix)) {
+  if (!WriteMixRecord(term.files, packet, mix)) {
     // The reader cannot find this area's messages: they stay unread here.
-    Fail(door, packet, "mixfile");
+    Fail(term.trace, packet, "mixfile");
     packet.walk.areaPacked = false;
   }
 }
 
-bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessage& message) {
+bool WriteBlueWaveMessage(BuildContext& ctx, BlueWavePacket& packet,
+                          const WalkedMessage& message) {
   if (packet.writeFailed) return false;
-  MessageBase& base = *door.open.currentBase;
+  StoreEnv& files = ctx.caller.term.files;
+  DebugTrace& trace = ctx.caller.term.trace;
+  MessageBase& base = *ctx.caller.open.currentBase;
   FtiRecord header = HeaderOf(base);
   std::string attached;
   if (message.personal) {
     header.flags |= bw::msgflag::kPersonal;
     if (base.TestFileAttached()) {
       header.flags |= bw::msgflag::kFileAttached;
-      attached = PackedAttachment(door.store, door.params.attachPath, base.Subject());
+      attached = PackedAttachment(files, ctx.params.attachPath, base.Subject());
     }
   }
   ReadBlueWaveText(base, packet.text);
 
   const uint32_t datStart = packet.datPosition;
   const std::string dat = ' ' + packet.text;
-  if (!WriteAt(door, packet.dat, datStart, util::AsBytes(dat))) {
-    Fail(door, packet, "datafile");
+  if (!WriteAt(files, packet.dat, datStart, util::AsBytes(dat))) {
+    Fail(trace, packet, "datafile");
     return false;
   }
   header.datOffset = datStart;
   header.length = static_cast<uint32_t>(packet.text.size());
-  if (!WriteAt(door, packet.fti, packet.ftiPosition, EncodeFti(header))) {
-    door.os.fs.Truncate(packet.dat.handle, datStart);
-    Fail(door, packet, "headerfile");
+  if (!WriteAt(files, packet.fti, packet.ftiPosition, EncodeFti(header))) {
+    files.fs.Truncate(packet.dat.handle, datStart);
+    Fail(trace, packet, "headerfile");
     return false;
   }
   packet.datPosition = datStart + static_cast<uint32_t>(dat.size());
@@ -223,17 +231,17 @@ bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessag
 
   // Only a file that goes into the packet counts as received.
   if (!attached.empty()) {
-    AppendListLine(door.store, bw::kListFile, attached);
+    AppendListLine(files, bw::kListFile, attached);
     base.MarkReceived(true);
     base.RewriteHeader();
   }
   return true;
 }
 
-void CloseBlueWaveFiles(Door& door, BlueWavePacket& packet) {
-  CloseQuiet(door.store, packet.dat);
-  CloseQuiet(door.store, packet.fti);
-  CloseQuiet(door.store, packet.mix);
+void CloseBlueWaveFiles(StoreEnv& files, BlueWavePacket& packet) {
+  CloseQuiet(files, packet.dat);
+  CloseQuiet(files, packet.fti);
+  CloseQuiet(files, packet.mix);
 }
 
 }  // namespace brim

@@ -22,10 +22,9 @@
 #include "bluewave/bluewave_records.h"
 #include "msgbase/file_access.h"
 #include "packet/new_mail_walk.h"
+#include "packet/packet_context.h"
 
 namespace brim {
-
-struct Door;
 
 namespace bw {
 inline constexpr char kListFile[] = "bluelist";
@@ -47,27 +46,28 @@ struct BlueWavePacket {
   std::vector<MixRecord> mixRecords;  // as written to ".mix"
 };
 
-// rootName + extension (".dat", ".mix", ".fti", ".inf").
-std::string BlueWaveFileName(const Door& door, std::string_view extension);
+// The BBS's root name + extension (".dat", ".mix", ".fti", ".inf").
+std::string BlueWaveFileName(std::string_view rootName, std::string_view extension);
 
 // Creates the four packet files empty, in the configured WriteMode.
-void CreateBlueWaveFiles(Door& door, BlueWavePacket& packet);
+void CreateBlueWaveFiles(BuildContext& ctx, BlueWavePacket& packet);
 // Writes "bluelist" anew, then the ".inf" file, and closes the ".inf" file.
-void WriteBlueWaveControl(Door& door, BlueWavePacket& packet);
+void WriteBlueWaveControl(BuildContext& ctx, BlueWavePacket& packet);
 // Packs the marked areas of the caller's selection (allAreas) or the one
 // area given, moving lastread pointers as configured. Then every other
 // selected area the caller may use gets a ".mix" record without messages
 // (readers take a record as the sign of a selected area, and drop an area
 // without one from the selection they send back), and the ".mix" records
 // are put in area-number order, the order of the ".inf" list.
-void PackBlueWave(Door& door, BlueWavePacket& packet, bool allAreas, int area);
+void PackBlueWave(BuildContext& ctx, BlueWavePacket& packet, bool allAreas, int area);
 // Packs the open area `area` and appends its ".mix" record; nothing when
 // the package size was reached before it.
-void PackBlueWaveArea(Door& door, BlueWavePacket& packet, int area);
+void PackBlueWaveArea(BuildContext& ctx, BlueWavePacket& packet, int area);
 // Writes the current message of the open area; true when it went into the
 // packet.
-bool WriteBlueWaveMessage(Door& door, BlueWavePacket& packet, const WalkedMessage& message);
+bool WriteBlueWaveMessage(BuildContext& ctx, BlueWavePacket& packet,
+                          const WalkedMessage& message);
 // Closes ".dat", ".fti" and ".mix".
-void CloseBlueWaveFiles(Door& door, BlueWavePacket& packet);
+void CloseBlueWaveFiles(StoreEnv& files, BlueWavePacket& packet);
 
 }  // namespace brim

@@ -7,7 +7,7 @@
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "door/debug_trace.h"
-#include "session/door_context.h"
+#include "door/terminal.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 
@@ -55,41 +55,42 @@ bool Contains(const Ring& r, uint64_t fingerprint) {
 }
 
 // Reads the whole file; false when it could not be read at all.
-bool ReadAll(Door& door, SharedFile& file, Ring& r) {
+bool ReadAll(StoreEnv& files, SharedFile& file, Ring& r) {
   uint64_t size = 0;
-  if (door.os.fs.Size(file.handle, size) != platform::fserr::kOk) return false;
+  if (files.fs.Size(file.handle, size) != platform::fserr::kOk) return false;
   // Anything longer than a record is damaged; reading one byte more tells.
   r.bytes.assign(static_cast<size_t>(std::min<uint64_t>(size, kFileSize + 1)), 0);
   uint32_t got = 0;
-  if (!SeekTo(door.store, file, 0).ok() || !ReadShared(door.store, file, r.bytes, got).ok()) return false;
+  if (!SeekTo(files, file, 0).ok() || !ReadShared(files, file, r.bytes, got).ok()) return false;
   r.bytes.resize(got);
   return true;
 }
 
 // The record open and locked; false (with a debug line) when it cannot be.
-bool OpenLocked(Door& door, SharedFile& file, bool create) {
-  file.name = DuplicateRecordPath(door);
-  if (create && !FileExists(door.store, file.name)) {
+bool OpenLocked(Terminal& term, std::string_view startDir, SharedFile& file, bool create) {
+  StoreEnv& files = term.files;
+  file.name = DuplicateRecordPath(startDir);
+  if (create && !FileExists(files, file.name)) {
     // Makes the file without emptying one another node has just made.
-    Ignore(WriteFileAt(door.store, file.name, {}, 0));
+    Ignore(WriteFileAt(files, file.name, {}, 0));
   }
-  if (!FileExists(door.store, file.name)) return false;
-  if (const Error err = OpenShared(door.store, file, 1); !err.ok()) {
-    DebugLine(door, "duplicate record: error " + util::IntToStr(err.code()) + " opening " +
+  if (!FileExists(files, file.name)) return false;
+  if (const Error err = OpenShared(files, file, 1); !err.ok()) {
+    DebugLine(term.trace, "duplicate record: error " + util::IntToStr(err.code()) + " opening " +
                         file.name);
     return false;
   }
-  if (!LockRegion(door.store, file, 0, 1).ok()) {
-    DebugLine(door, "duplicate record: could not lock " + file.name);
-    CloseQuiet(door.store, file);
+  if (!LockRegion(files, file, 0, 1).ok()) {
+    DebugLine(term.trace, "duplicate record: could not lock " + file.name);
+    CloseQuiet(files, file);
     return false;
   }
   return true;
 }
 
-void Release(Door& door, SharedFile& file) {
-  Ignore(UnlockRegion(door.store, file, 0, 1));
-  CloseQuiet(door.store, file);
+void Release(StoreEnv& files, SharedFile& file) {
+  Ignore(UnlockRegion(files, file, 0, 1));
+  CloseQuiet(files, file);
 }
 
 }  // namespace
@@ -113,30 +114,31 @@ uint64_t ReplyFingerprint(std::string_view areaTag, std::string_view from, std::
   return h;
 }
 
-std::string DuplicateRecordPath(const Door& door) {
-  const std::string& dir = door.session.startDir;
-  return dir.empty() ? std::string(kFileName) : dir + "\\" + kFileName;
+std::string DuplicateRecordPath(std::string_view startDir) {
+  return startDir.empty() ? std::string(kFileName) : std::string(startDir) + "\\" + kFileName;
 }
 
-bool ReplyOnRecord(Door& door, uint64_t fingerprint) {
+bool ReplyOnRecord(Terminal& term, std::string_view startDir, uint64_t fingerprint) {
   SharedFile file;
-  if (!OpenLocked(door, file, false)) return false;
+  if (!OpenLocked(term, startDir, file, false)) return false;
   Ring ring;
-  const bool known = ReadAll(door, file, ring) && Decode(ring) && Contains(ring, fingerprint);
-  Release(door, file);
+  const bool known = ReadAll(term.files, file, ring) && Decode(ring) && Contains(ring, fingerprint);
+  Release(term.files, file);
   return known;
 }
 
-void RecordReply(Door& door, uint64_t fingerprint) {
+void RecordReply(Terminal& term, std::string_view startDir, uint64_t fingerprint) {
+  StoreEnv& files = term.files;
   SharedFile file;
-  if (!OpenLocked(door, file, true)) return;
+  if (!OpenLocked(term, startDir, file, true)) return;
   Ring ring;
-  if (!ReadAll(door, file, ring)) {
-    DebugLine(door, "duplicate record: could not read " + file.name);
-    return Release(door, file);
+  if (!ReadAll(files, file, ring)) {
+    DebugLine(term.trace, "duplicate record: could not read " + file.name);
+    return Release(files, file);
   }
   if (!Decode(ring)) {
-    if (!ring.bytes.empty()) LogLine(door, std::string("Duplicate record ") + kFileName + " damaged, started anew");
+    if (!ring.bytes.empty())
+      LogLine(term, std::string("Duplicate record ") + kFileName + " damaged, started anew");
     StartAnew(ring);
   }
   // Another node may have recorded the same reply meanwhile.
@@ -149,11 +151,11 @@ void RecordReply(Door& door, uint64_t fingerprint) {
     util::PutU32(ring.bytes, kNextAt, ring.next);
     util::PutU32(ring.bytes, kUsedAt, ring.used);
   }
-  if (!SeekTo(door.store, file, 0).ok() || !WriteShared(door.store, file, ring.bytes).ok())
-    DebugLine(door, "duplicate record: could not write " + file.name);
+  if (!SeekTo(files, file, 0).ok() || !WriteShared(files, file, ring.bytes).ok())
+    DebugLine(term.trace, "duplicate record: could not write " + file.name);
   // A damaged record longer than a whole one keeps no tail.
-  door.os.fs.Truncate(file.handle, kFileSize);
-  Release(door, file);
+  files.fs.Truncate(file.handle, kFileSize);
+  Release(files, file);
 }
 
 }  // namespace brim

@@ -25,7 +25,7 @@
 
 namespace brim {
 
-struct Door;
+struct Terminal;
 
 namespace dupefile {
 inline constexpr char kFileName[] = "brimdupe.dat";
@@ -40,13 +40,13 @@ inline constexpr size_t kCapacityAt = 8, kNextAt = 12, kUsedAt = 16;
 uint64_t ReplyFingerprint(std::string_view areaTag, std::string_view from, std::string_view to,
                           std::string_view subject, std::string_view text);
 
-// The record's file: the start directory's, or the current directory's
-// when no start directory is known.
-std::string DuplicateRecordPath(const Door& door);
+// The record's file: the one in the door's start directory, or in the
+// current directory when no start directory is known (empty).
+std::string DuplicateRecordPath(std::string_view startDir);
 
 // Whether the fingerprint is on record.
-bool ReplyOnRecord(Door& door, uint64_t fingerprint);
+bool ReplyOnRecord(Terminal& term, std::string_view startDir, uint64_t fingerprint);
 // Adds the fingerprint, overwriting the oldest when the ring is full.
-void RecordReply(Door& door, uint64_t fingerprint);
+void RecordReply(Terminal& term, std::string_view startDir, uint64_t fingerprint);
 
 }  // namespace brim

@@ -3,11 +3,9 @@
 #include <limits>
 
 #include "bbs/area_table.h"
-#include "door/caller_info.h"
 #include "door/caller_io.h"
 #include "msgbase/message_base.h"
 #include "bbs/open_area.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -17,49 +15,52 @@ namespace {
 constexpr size_t kToNameCompared = 50;
 constexpr int64_t kProgressIntervalMs = 250;
 
-int64_t MillisecondsOfDay(Door& door) {
-  const platform::ClockReading now = door.os.clock.Now();
+int64_t MillisecondsOfDay(Terminal& term) {
+  const platform::ClockReading now = term.os.clock.Now();
   return ((int64_t{now.hour} * 60 + now.minute) * 60 + now.second) * 1000 + now.hundredths * 10;
 }
 
 // Rewrites the area's line; between forced updates at most one every
 // kProgressIntervalMs, so that a large packet is not slowed by the line.
-void ShowProgress(Door& door, PackProgress& p, bool force) {
-  const int64_t now = MillisecondsOfDay(door);
+void ShowProgress(Terminal& term, std::string_view areaTag, PackProgress& p, bool force) {
+  const int64_t now = MillisecondsOfDay(term);
   const int64_t since = now - p.shownAt;
   // A clock that passed midnight or went back counts as time gone by.
   if (!force && p.shownAt >= 0 && since >= 0 && since < kProgressIntervalMs) return;
   p.shownAt = now;
-  WriteRaw(door, "\rPacking " + door.open.areaTag + ": " + util::IntToStr(p.inArea) +
+  WriteRaw(term, "\rPacking " + std::string(areaTag) + ": " + util::IntToStr(p.inArea) +
                      " messages, " + util::IntToStr(p.total) + " in all");
 }
 
 }  // namespace
 
 // A caller without an alias has an empty one, which names no one.
-bool AddressedToCaller(const Door& door, std::string_view toName) {
+bool AddressedToCaller(const UserSettings& user, std::string_view toName) {
   const std::string to = util::Cut(toName, kToNameCompared);
   return !to.empty() &&
-         (util::EqualsIgnoreCase(to, door.user.name) || util::EqualsIgnoreCase(to, door.user.alias));
+         (util::EqualsIgnoreCase(to, user.name) || util::EqualsIgnoreCase(to, user.alias));
 }
 
-bool MayReceivePrivate(const Door& door, std::string_view toName, std::string_view fromName) {
-  return AddressedToCaller(door, toName) || AddressedToCaller(door, fromName) || IsSysop(door.caller, door.config.SysSec);
+bool MayReceivePrivate(const UserSettings& user, bool sysop, std::string_view toName,
+                       std::string_view fromName) {
+  return AddressedToCaller(user, toName) || AddressedToCaller(user, fromName) || sysop;
 }
 
-TakeRule::TakeRule(const Door& door, int area)
-    : admitsPrivate_(AreaAllowsPrivate(door, area, CallerIsSysop(door))),
-      admitsOthers_(AreaAllowsPublic(door, area, CallerIsSysop(door)) || AreaPacksAll(door, area)) {}
+TakeRule::TakeRule(const AreaTable& areas, const UserSettings& user, bool sysop, int area)
+    : user_(user),
+      sysop_(sysop),
+      admitsPrivate_(AreaAllowsPrivate(areas, area, sysop)),
+      admitsOthers_(AreaAllowsPublic(areas, area, sysop) || AreaPacksAll(areas, area)) {}
 
-bool TakeRule::Take(const Door& door, MessageBase& base) {
+bool TakeRule::Take(MessageBase& base) {
   const std::string to = base.ToName();
   decided_.isPrivate = base.TestPrivate();
-  decided_.toCaller = AddressedToCaller(door, to);
+  decided_.toCaller = AddressedToCaller(user_, to);
   decided_.personal = false;
   if (decided_.isPrivate) {
     // Someone else's private mail goes to no other caller, whatever the
     // area admits; the message after it is decided afresh.
-    if (!MayReceivePrivate(door, to, base.FromName())) return take_ = false;
+    if (!MayReceivePrivate(user_, sysop_, to, base.FromName())) return take_ = false;
     if (admitsPrivate_) {
       decided_.personal = decided_.toCaller;
       take_ = true;
@@ -77,65 +78,66 @@ WalkedMessage TakeRule::Decided(int32_t number) const {
   return m;
 }
 
-bool LimitReached(const Door& door, const PacketWalk& walk) {
-  return walk.examined >= door.session.maxMessages;
-}
+bool LimitReached(const PacketWalk& walk) { return walk.examined >= walk.maxMessages; }
 
-void ForEachMarkedArea(Door& door, const PacketWalk& walk, const std::function<void(int)>& visit) {
-  for (int16_t area : door.user.areas) {
+void ForEachMarkedArea(const UserSettings& user, const std::vector<uint8_t>& newMail,
+                       const PacketWalk& walk, const std::function<void(int)>& visit) {
+  for (int16_t area : user.areas) {
     if (area <= 0) continue;
-    const auto& marks = door.download.ValidBases;
-    if (static_cast<size_t>(area) >= marks.size() || marks[static_cast<size_t>(area)] == 0) continue;
-    if (LimitReached(door, walk)) continue;
+    const auto n = static_cast<size_t>(area);
+    if (n >= newMail.size() || newMail[n] == 0) continue;
+    if (LimitReached(walk)) continue;
     visit(area);
   }
 }
 
-WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
+WalkEnd WalkArea(CallerAreas& c, PacketWalk& walk, int area,
                  const std::function<bool(const WalkedMessage&)>& pack) {
   walk.areaPacked = false;
   walk.lastPacked = 0;
-  if (LimitReached(door, walk)) return WalkEnd::NotStarted;
-  MessageBase& base = *door.open.currentBase;
-  TakeRule rule(door, area);
-  const int32_t lastRead = AreaLastRead(door.open, door.lastUser);
+  if (LimitReached(walk)) return WalkEnd::NotStarted;
+  MessageBase& base = *c.open.currentBase;
+  TakeRule rule(c.areas, c.user, c.rules.sysop, area);
+  const int32_t lastRead = AreaLastRead(c.open, c.lastUser);
   // A damaged pointer at the top of the range has nothing after it.
   if (lastRead == std::numeric_limits<int32_t>::max()) return WalkEnd::Ended;
   base.SeekFrom(lastRead + 1);
   PackProgress& progress = walk.progress;
   progress.inArea = 0;
-  ShowProgress(door, progress, true);
-  while (base.AtMessage() && !LimitReached(door, walk)) {
+  ShowProgress(c.term, c.open.areaTag, progress, true);
+  while (base.AtMessage() && !LimitReached(walk)) {
     ++walk.examined;
     base.ReadHeader();
     const int32_t number = base.MessageNumber();
-    if (rule.Take(door, base) && pack(rule.Decided(number))) {
+    if (rule.Take(base) && pack(rule.Decided(number))) {
       walk.areaPacked = true;
       walk.lastPacked = number;
       ++progress.inArea;
       ++progress.total;
-      ShowProgress(door, progress, false);
+      ShowProgress(c.term, c.open.areaTag, progress, false);
     }
     base.SeekNext();
   }
-  ShowProgress(door, progress, true);
-  NewLine(door);
-  return LimitReached(door, walk) ? WalkEnd::Limit : WalkEnd::Ended;
+  ShowProgress(c.term, c.open.areaTag, progress, true);
+  NewLine(c.term);
+  return LimitReached(walk) ? WalkEnd::Limit : WalkEnd::Ended;
 }
 
-void AdvanceLastRead(Door& door, PacketWalk& walk) {
-  if (!door.config.setlastread || !walk.areaPacked || !door.open.currentBase) return;
-  const int32_t before = AreaLastRead(door.open, door.lastUser);
-  StoreAreaLastRead(door.open, door.lastUser, walk.lastPacked);
+void AdvanceLastRead(CallerAreas& c, bool setLastRead, PacketWalk& walk) {
+  if (!setLastRead || !walk.areaPacked || !c.open.currentBase) return;
+  const int32_t before = AreaLastRead(c.open, c.lastUser);
+  StoreAreaLastRead(c.open, c.lastUser, walk.lastPacked);
   // What the store really kept (a Fido area keeps 16 bits).
-  walk.moved.push_back({door.open.currentArea, before, AreaLastRead(door.open, door.lastUser)});
+  walk.moved.push_back({c.open.currentArea, before, AreaLastRead(c.open, c.lastUser)});
   walk.areaPacked = false;
 }
 
-void RestoreLastReads(Door& door, std::vector<MovedLastRead>& moved) {
+void RestoreLastReads(CallerAreas& c, std::vector<MovedLastRead>& moved) {
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-    if (!OpenArea(door.store, door.debug, door.areas, it->area, door.open) || AreaLastRead(door.open, door.lastUser) != it->after) continue;
-    StoreAreaLastRead(door.open, door.lastUser, it->before);
+    if (!OpenArea(c.term.files, c.term.trace, c.areas, it->area, c.open) ||
+        AreaLastRead(c.open, c.lastUser) != it->after)
+      continue;
+    StoreAreaLastRead(c.open, c.lastUser, it->before);
   }
   moved.clear();
 }

@@ -6,7 +6,7 @@
 //
 // One PacketWalk lives for one download. Its message counter counts every
 // message read, taken or not, across all areas, and the walk stops when it
-// reaches the package size (door.session.maxMessages). Every lastread
+// reaches the package size (PacketWalk::maxMessages). Every lastread
 // pointer the walk moves is journalled with its old value, so that a
 // download whose packet never reaches the caller can put them back.
 #pragma once
@@ -16,10 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "packet/packet_context.h"
+
 namespace brim {
 
-struct Door;
 class MessageBase;
+struct UserSettings;
 
 struct MovedLastRead {
   int area = 0;
@@ -38,6 +40,7 @@ struct PackProgress {
 
 struct PacketWalk {
   PackProgress progress;
+  int16_t maxMessages = 0;    // the package size
   int16_t examined = 0;       // the message counter
   bool areaPacked = false;    // a message of the current area was written
   int32_t lastPacked = 0;     // number of the last message written from it
@@ -46,12 +49,13 @@ struct PacketWalk {
 
 // ToName, cut to 50, equals the caller's name or alias (ASCII case ignored);
 // an empty name is no one's.
-bool AddressedToCaller(const Door& door, std::string_view toName);
+bool AddressedToCaller(const UserSettings& user, std::string_view toName);
 
 // Who may receive a message flagged private, in any area and either packet
 // format: its addressee or its sender (name or alias, ASCII case ignored,
 // names cut to 50), or the sysop.
-bool MayReceivePrivate(const Door& door, std::string_view toName, std::string_view fromName);
+bool MayReceivePrivate(const UserSettings& user, bool sysop, std::string_view toName,
+                       std::string_view fromName);
 
 // What the walk knows of a message it hands to a writer.
 struct WalkedMessage {
@@ -69,25 +73,29 @@ struct WalkedMessage {
 // all, or when the message before it in the area was taken.
 class TakeRule {
  public:
-  TakeRule(const Door& door, int area);
+  // The rule of `area` for the caller with these settings.
+  TakeRule(const AreaTable& areas, const UserSettings& user, bool sysop, int area);
   // Decides for the current message of `base` (its header read).
-  bool Take(const Door& door, MessageBase& base);
+  bool Take(MessageBase& base);
   // The last message decided, as the writers see it.
   WalkedMessage Decided(int32_t number) const;
 
  private:
+  const UserSettings& user_;
+  bool sysop_;
   bool admitsPrivate_;
   bool admitsOthers_;
   bool take_ = false;
   WalkedMessage decided_;
 };
 
-bool LimitReached(const Door& door, const PacketWalk& walk);
+bool LimitReached(const PacketWalk& walk);
 
 // Calls visit(area) for each slot of the caller's selection, in slot order,
-// whose area the new mail summary marked in ValidBases, as long as the
+// whose area the new mail summary marked in `newMail`, as long as the
 // package size is not reached.
-void ForEachMarkedArea(Door& door, const PacketWalk& walk, const std::function<void(int)>& visit);
+void ForEachMarkedArea(const UserSettings& user, const std::vector<uint8_t>& newMail,
+                       const PacketWalk& walk, const std::function<void(int)>& visit);
 
 enum class WalkEnd {
   NotStarted,  // the package size was reached before the area
@@ -95,21 +103,21 @@ enum class WalkEnd {
   Limit,       // the package size was reached in the area
 };
 
-// Walks the open area (door.open.currentBase, area `area`) from the caller's
+// Walks the open area (c.open.currentBase, area `area`) from the caller's
 // lastread pointer + 1, raising the counter for every message read, and
 // calls pack for every message the take rule takes; pack says whether the
 // message was written. The caller sees the area's progress line.
-WalkEnd WalkArea(Door& door, PacketWalk& walk, int area,
+WalkEnd WalkArea(CallerAreas& c, PacketWalk& walk, int area,
                  const std::function<bool(const WalkedMessage&)>& pack);
 
-// After an area is packed: with setlastread on, and when a message of it was
-// written, stores the last written number as the caller's lastread pointer
-// of the open area and journals the move.
-void AdvanceLastRead(Door& door, PacketWalk& walk);
+// After an area is packed: with `setLastRead` on, and when a message of it
+// was written, stores the last written number as the caller's lastread
+// pointer of the open area and journals the move.
+void AdvanceLastRead(CallerAreas& c, bool setLastRead, PacketWalk& walk);
 
 // Puts back the pointers of the journal, newest first; a pointer that no
 // longer holds what the download stored (something else moved it since) is
 // left alone. Empties the journal.
-void RestoreLastReads(Door& door, std::vector<MovedLastRead>& moved);
+void RestoreLastReads(CallerAreas& c, std::vector<MovedLastRead>& moved);
 
 }  // namespace brim

@@ -1,6 +1,6 @@
 // Offline configuration: the area changes a caller's reader sends in a
 // reply packet (QWK control messages, QWKE's TODOOR.EXT, Blue Wave's .olc
-// or .pdq), applied to the caller's selection (door.user.areas) under the
+// or .pdq), applied to the caller's selection (user.areas) under the
 // same rules as the area selection menu.
 //
 // What a caller may rely on: an area the caller may not use is never
@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "bbs/area_changes.h"
+#include "packet/packet_context.h"
 
 namespace brim {
 
-struct Door;
-
 class OfflineConfig {
  public:
-  explicit OfflineConfig(Door& door) : door_(door) {}
+  // `turnedOff`: the sysop's noconfig setting.
+  OfflineConfig(CallerAreas& caller, bool turnedOff) : c_(caller), turnedOff_(turnedOff) {}
 
   // False when the sysop turned offline configuration off; the caller is
   // told so the first time.
@@ -53,13 +53,14 @@ class OfflineConfig {
   void Drop(int area);
   void Reset(int area);
 
-  Door& door_;
+  CallerAreas& c_;
+  bool turnedOff_;
   bool toldOff_ = false;
   std::vector<std::string> reported_;
 };
 
 // Reads a reader's file whole (at most 1 MB); false when it is missing, a
 // symbolic link, too big or unreadable.
-bool ReadReaderFile(Door& door, std::string_view name, std::string& bytes);
+bool ReadReaderFile(Terminal& term, std::string_view name, std::string& bytes);
 
 }  // namespace brim

@@ -14,11 +14,10 @@
 
 #include "door/debug_trace.h"
 #include "packet/new_mail_walk.h"
+#include "packet/packet_context.h"
 #include "packet/reply_import.h"
 
 namespace brim {
-
-struct Door;
 
 // What building a packet left: the lastread pointers it moved, to be put
 // back when the packet never reaches the caller, and whether its control
@@ -45,11 +44,11 @@ class PacketFormat {
   virtual std::string_view DownloadQuestion() const = 0;
   virtual std::string_view DownloadLogLine() const = 0;
 
-  // Packs the new mail the download chose (door.download) into the packet's
-  // files and the list file, in the current (work) directory.
-  virtual BuiltPacket Build(Door& door) const = 0;
+  // Packs the new mail the download chose into the packet's files and the
+  // list file, in the current (work) directory.
+  virtual BuiltPacket Build(BuildContext& ctx) const = 0;
   // Receives the reply packet, unpacks it and posts its replies.
-  virtual void ImportReply(Door& door, ReplyRandom& random) const = 0;
+  virtual void ImportReply(ImportContext& ctx, ReplyRandom& random) const = 0;
 };
 
 // Room for one message's text while a packet is built; when there is none

@@ -1,12 +1,11 @@
 #include "packet/reply_check.h"
-#include "session/door_areas.h"
 
 #include "bbs/access_check.h"
 #include "bbs/area_table.h"
 #include "msgbase/message_base.h"
 #include "packet/duplicate_replies.h"
 #include "packet/reply_import.h"
-#include "session/door_context.h"
+#include "packet/packet_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -52,19 +51,19 @@ ControlLines ReadControlLines(MessageBase& base) {
 
 // The caller's name as the area's rule chose it; else the caller's other
 // name, so that no reply goes out without a poster.
-std::string PosterName(const Door& door, const std::string& chosen) {
+std::string PosterName(const UserSettings& user, const std::string& chosen) {
   if (!chosen.empty()) return chosen;
-  const std::string real = PostingName(door.user.name);
-  return real.empty() ? PostingName(door.user.alias) : real;
+  const std::string real = PostingName(user.name);
+  return real.empty() ? PostingName(user.alias) : real;
 }
 
 bool UsableAddress(const util::NetAddress& a) { return a.net != 0 || a.node != 0; }
 
-void LookUpReplied(Door& door, ReplyDraft& draft) {
-  if (draft.replyTo <= 0 || !door.open.currentBase) return;
-  const AreaEntry& entry = door.areas.entries[static_cast<size_t>(draft.area) - 1];
-  const auto replied = FindRepliedMessage(*door.open.currentBase, draft.replyTo,
-                                          entry.primaryAddress.zone, AreaIsFido(door, draft.area));
+void LookUpReplied(CallerAreas& c, ReplyDraft& draft) {
+  if (draft.replyTo <= 0 || !c.open.currentBase) return;
+  const AreaEntry& entry = c.areas.entries[static_cast<size_t>(draft.area) - 1];
+  const auto replied = FindRepliedMessage(*c.open.currentBase, draft.replyTo,
+                                          entry.primaryAddress.zone, AreaIsFido(c.areas, draft.area));
   if (!replied) return;
   draft.repliedId = replied->msgId;
   if (draft.addressFromReplied && UsableAddress(replied->origin)) draft.dest = replied->origin;
@@ -88,23 +87,23 @@ std::optional<RepliedMessage> FindRepliedMessage(MessageBase& base, int32_t numb
   return m;
 }
 
-std::string ReplyPlace(const Door& door, const ReplyDraft& draft) {
-  return draft.area == 0 ? draft.areaName : AreaTag(door, draft.area);
+std::string ReplyPlace(const AreaTable& areas, const ReplyDraft& draft) {
+  return draft.area == 0 ? draft.areaName : AreaTag(areas, draft.area);
 }
 
-std::optional<std::string> WhyNotPosted(Door& door, ReplyDraft& draft) {
+std::optional<std::string> WhyNotPosted(ImportContext& ctx, ReplyDraft& draft) {
+  CallerAreas& c = ctx.caller;
   if (draft.area == 0) return "no such area";
-  if (!CallerMayUseArea(door, draft.area) || !door.open.currentBase)
-    return "you may not use this area";
+  if (!MayUseArea(c, draft.area) || !c.open.currentBase) return "you may not use this area";
   if (!draft.from) return "the area takes neither real names nor aliases";
-  draft.from = PosterName(door, *draft.from);
+  draft.from = PosterName(c.user, *draft.from);
   if (draft.from->empty()) return "no name to post under";
-  LookUpReplied(door, draft);
-  if (AreaIsNetmail(door, draft.area) && draft.addressFromReplied && !draft.dest)
+  LookUpReplied(c, draft);
+  if (AreaIsNetmail(c.areas, draft.area) && draft.addressFromReplied && !draft.dest)
     return "netmail needs the message it answers, for the address";
-  draft.fingerprint = ReplyFingerprint(AreaTag(door, draft.area), *draft.from, draft.to,
+  draft.fingerprint = ReplyFingerprint(AreaTag(c.areas, draft.area), *draft.from, draft.to,
                                        draft.subject, draft.text);
-  if (ReplyOnRecord(door, draft.fingerprint)) return "already posted";
+  if (ReplyOnRecord(c.term, ctx.startDir, draft.fingerprint)) return "already posted";
   return std::nullopt;
 }
 

@@ -12,8 +12,9 @@
 
 namespace brim {
 
-struct Door;
 class MessageBase;
+struct AreaTable;
+struct ImportContext;
 
 struct ReplyDraft {
   int area = 0;           // 0: the packet named no area of the table
@@ -50,10 +51,10 @@ std::optional<RepliedMessage> FindRepliedMessage(MessageBase& base, int32_t numb
 // access to the area (which opens it as the current base), settles the
 // From name, looks up the message answered and the netmail destination, and
 // looks for the reply in the record of replies already posted.
-std::optional<std::string> WhyNotPosted(Door& door, ReplyDraft& draft);
+std::optional<std::string> WhyNotPosted(ImportContext& ctx, ReplyDraft& draft);
 
 // Where a reply went, for the caller and the log: the area's tag, or how
 // the packet named an area it does not have.
-std::string ReplyPlace(const Door& door, const ReplyDraft& draft);
+std::string ReplyPlace(const AreaTable& areas, const ReplyDraft& draft);
 
 }  // namespace brim

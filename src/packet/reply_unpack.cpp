@@ -6,7 +6,6 @@
 #include "platform/file_links.h"
 #include "platform/work_tree.h"
 #include "door/debug_trace.h"
-#include "session/door_context.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"
 
@@ -20,36 +19,36 @@ std::string Leaf(const std::string& path) { return path.substr(path.find_last_of
 }  // namespace
 
 UnpackedReply::~UnpackedReply() {
-  if (!dir_.empty() && !platform::RemoveTree(door_.os.fs, dir_))
-    DebugLine(door_, "could not remove " + dir_);
+  if (!dir_.empty() && !platform::RemoveTree(term_.os.fs, dir_))
+    DebugLine(term_.trace, "could not remove " + dir_);
 }
 
 bool UnpackedReply::Unpack(const std::string& packet,
                            const std::function<std::string(const std::string&)>& arguments) {
-  auto& fs = door_.os.fs;
+  auto& fs = term_.os.fs;
   const std::string fresh = platform::MakeFreshDirectory(fs, fs.CurrentDir(), "reply-");
   if (fresh.empty()) {
-    DebugLine(door_, "cannot make a directory to unpack " + packet);
+    DebugLine(term_.trace, "cannot make a directory to unpack " + packet);
     return true;
   }
   dir_ = fs.CurrentDir() + "/" + fresh;
-  const int16_t megabytes = door_.config.UnpackLimit;
+  const int16_t megabytes = limitMegabytes_;
   const uint64_t limit = static_cast<uint64_t>(megabytes) * kMegabyte;
-  const auto run = RunBoundedUnarchiver(door_, door_.transfer, dir_,
-                                        arguments("../" + NameOnDisk(door_, packet)), limit);
+  const auto run = RunBoundedUnarchiver(term_, transfer_, dir_,
+                                        arguments("../" + NameOnDisk(fs, packet)), limit);
   if (!run.stopped && platform::TreeBytes(fs, dir_) <= limit) return true;
   platform::EmptyDirectory(fs, dir_);
   const std::string most = util::IntToStr(megabytes) + " MB";
-  PrintLine(door_, "Your reply packet unpacks to more than " + most + ": nothing imported.");
-  LogLine(door_, "Unpacking " + packet + " stopped at more than " + most);
-  NewLine(door_);
-  PressAnyKey(door_);
+  PrintLine(term_, "Your reply packet unpacks to more than " + most + ": nothing imported.");
+  LogLine(term_, "Unpacking " + packet + " stopped at more than " + most);
+  NewLine(term_);
+  PressAnyKey(term_);
   return false;
 }
 
 void UnpackedReply::Keep(std::string_view name) {
   if (dir_.empty()) return;
-  auto& fs = door_.os.fs;
+  auto& fs = term_.os.fs;
   const std::string member = dir_ + "/" + std::string(name);
   if (!platform::IsRegularFile(fs, member)) return;
   fs.Rename(member, Leaf(fs.HostPath(member)));

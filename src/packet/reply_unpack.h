@@ -12,14 +12,17 @@
 #include <string>
 #include <string_view>
 
-namespace brim {
+#include "packet/packet_context.h"
 
-struct Door;
+namespace brim {
 
 class UnpackedReply {
  public:
-  // The current directory is the work directory, and stays it.
-  explicit UnpackedReply(Door& door) : door_(door) {}
+  // The current directory is the work directory, and stays it. At most
+  // `limitMegabytes` (the UnpackLimit setting) are unpacked with the
+  // unarchiver of `transfer`.
+  UnpackedReply(Terminal& term, int16_t limitMegabytes, const TransferState& transfer)
+      : term_(term), limitMegabytes_(limitMegabytes), transfer_(transfer) {}
   // Removes the private directory and whatever is left in it.
   ~UnpackedReply();
   UnpackedReply(const UnpackedReply&) = delete;
@@ -40,7 +43,9 @@ class UnpackedReply {
   void Keep(std::string_view name);
 
  private:
-  Door& door_;
+  Terminal& term_;
+  int16_t limitMegabytes_;
+  const TransferState& transfer_;
   std::string dir_;  // host path of the private directory; empty: none
 };
 

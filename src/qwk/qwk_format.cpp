@@ -3,7 +3,6 @@
 #include "qwk/qwk_reply.h"
 #include "qwk/qwk_writer.h"
 #include "door/debug_trace.h"
-#include "session/door_context.h"
 #include "util/strings.h"
 
 namespace brim {
@@ -22,20 +21,21 @@ std::string_view QwkFormat::DownloadQuestion() const {
 
 std::string_view QwkFormat::DownloadLogLine() const { return "QWK Download"; }
 
-BuiltPacket QwkFormat::Build(Door& door) const {
+BuiltPacket QwkFormat::Build(BuildContext& ctx) const {
+  DebugTrace& trace = ctx.caller.term.trace;
   QwkPacket packet;
-  ReserveMessageText(door, packet.text);
-  qwkinit(door, packet);
-  DebugLine(door, "about to doqwklist");
-  doqwklist(door, packet);
-  PackNewMessages(door, packet, door.download.allAreas, door.download.chosenArea);
-  DebugLine(door, "about to do controlfile");
-  WriteControlFiles(door, packet);
+  ReserveMessageText(trace, packet.text);
+  qwkinit(ctx.caller.term, packet);
+  DebugLine(trace, "about to doqwklist");
+  doqwklist(ctx, packet);
+  PackNewMessages(ctx, packet, ctx.allAreas, ctx.chosenArea);
+  DebugLine(trace, "about to do controlfile");
+  WriteControlFiles(ctx, packet);
   return {std::move(packet.walk.moved), !packet.controlFailed};
 }
 
-void QwkFormat::ImportReply(Door& door, ReplyRandom& random) const {
-  ImportQwkReply(door, random);
+void QwkFormat::ImportReply(ImportContext& ctx, ReplyRandom& random) const {
+  ImportQwkReply(ctx, random);
 }
 
 }  // namespace brim

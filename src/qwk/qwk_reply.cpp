@@ -17,7 +17,6 @@
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
 #include "door/debug_trace.h"
-#include "session/door_context.h"
 #include "transfer/archivers.h"
 #include "transfer/protocol.h"
 #include "util/date_format.h"
@@ -50,9 +49,9 @@ std::string NonBlank(const QwkBlock& b, size_t offset, size_t width) {
 // the start, so that a count read from the file is checked before use.
 class ReplyFile {
  public:
-  ReplyFile(Door& door, SharedFile& file) : door_(door), file_(file) {
+  ReplyFile(StoreEnv& files, SharedFile& file) : files_(files), file_(file) {
     uint64_t bytes = 0;
-    if (door.os.fs.Size(file.handle, bytes) == platform::fserr::kOk) size_ = bytes;
+    if (files.fs.Size(file.handle, bytes) == platform::fserr::kOk) size_ = bytes;
   }
 
   bool AtEnd() const { return position_ * qwk::kBlockSize >= size_; }
@@ -64,13 +63,13 @@ class ReplyFile {
   // The next block; false when it could not be read whole.
   bool Read(QwkBlock& block) {
     uint32_t count = 0;
-    const bool read = ReadShared(door_.store, file_, block, count).ok() && count == 1;
+    const bool read = ReadShared(files_, file_, block, count).ok() && count == 1;
     ++position_;
     return read;
   }
 
  private:
-  Door& door_;
+  StoreEnv& files_;
   SharedFile& file_;
   uint64_t size_ = 0;
   uint64_t position_ = 0;  // in blocks
@@ -86,10 +85,10 @@ int32_t ReferenceNumber(const QwkBlock& header) {
 
 // The name the area's rule chooses; empty in a local area that takes
 // neither real names nor aliases.
-std::string FromName(const Door& door, int area) {
-  if (AreaIsEchomail(door, area) || AreaIsNetmail(door, area))
-    return PostingName(AreaUsesRealNames(door, area, CallerIsSysop(door)) ? door.user.name : door.user.alias);
-  return RealOrAliasName(door, area).value_or("");
+std::string FromName(const CallerAreas& c, int area) {
+  if (AreaIsEchomail(c.areas, area) || AreaIsNetmail(c.areas, area))
+    return PostingName(AreaUsesRealNames(c.areas, area, c.rules.sysop) ? c.user.name : c.user.alias);
+  return RealOrAliasName(c, area).value_or("");
 }
 
 // A text block's bytes up to its first NUL, with the reader's line ends
@@ -131,10 +130,10 @@ bool AskedPrivate(const QwkBlock& header) {
   return header[qwk::kStatus] == '*' || header[qwk::kStatus] == '+';
 }
 
-ReplyDraft Draft(const Door& door, const QwkBlock& header, int area, std::string text) {
+ReplyDraft Draft(const CallerAreas& c, const QwkBlock& header, int area, std::string text) {
   ReplyDraft d;
   d.area = area;
-  d.from = FromName(door, area);
+  d.from = FromName(c, area);
   d.to = util::Cut(util::TrimBlanks(util::FieldToString(header.data() + qwk::kTo, qwk::kNameWidth)),
                    kNameWidth);
   d.subject = util::TrimBlanks(util::FieldToString(header.data() + qwk::kSubject, qwk::kNameWidth));
@@ -142,19 +141,19 @@ ReplyDraft Draft(const Door& door, const QwkBlock& header, int area, std::string
   d.replyTo = ReferenceNumber(header);
   // A reader has no field for a netmail address: the reply goes back to
   // where the message it answers came from.
-  d.addressFromReplied = AreaIsNetmail(door, area) && !AreaIsEchomail(door, area);
+  d.addressFromReplied = AreaIsNetmail(c.areas, area) && !AreaIsEchomail(c.areas, area);
   return d;
 }
 
 enum class Outcome { Next, Stop };
 
-void WriteReply(Door& door, const ReplyDraft& d, const QwkBlock& header, bool internet,
+void WriteReply(CallerAreas& c, const ReplyDraft& d, const QwkBlock& header, bool internet,
                 ReplyRandom& random) {
-  MessageBase& base = *door.open.currentBase;
+  MessageBase& base = *c.open.currentBase;
   const int area = d.area;
-  const bool echo = AreaIsEchomail(door, area);
+  const bool echo = AreaIsEchomail(c.areas, area);
   const bool netmail = d.addressFromReplied;
-  const NetAddress primary = door.areas.entries[static_cast<size_t>(area) - 1].primaryAddress;
+  const NetAddress primary = c.areas.entries[static_cast<size_t>(area) - 1].primaryAddress;
   base.BeginNewMessage();
   base.MarkLocal(true);
   if (echo || netmail) {
@@ -171,7 +170,7 @@ void WriteReply(Door& door, const ReplyDraft& d, const QwkBlock& header, bool in
     base.MarkKillSent(false);
     base.MarkReceived(false);
     base.MarkLocal(true);
-  } else if (AskedPrivate(header) && AreaAllowsPrivate(door, area, CallerIsSysop(door))) {
+  } else if (AskedPrivate(header) && AreaAllowsPrivate(c.areas, area, c.rules.sysop)) {
     base.MarkPrivate(true);
   }
   base.SetFromName(*d.from);
@@ -182,30 +181,31 @@ void WriteReply(Door& door, const ReplyDraft& d, const QwkBlock& header, bool in
   if (echo || netmail) {
     base.AppendLine("\x01PID: Brim");
     const std::string address = util::AddressText(primary);
-    base.AppendLine(MsgIdLine(address, IdentifierSeed(door, random) + address));
+    base.AppendLine(MsgIdLine(address, IdentifierSeed(c.term.os.clock, random) + address));
     if (!d.repliedId.empty()) base.AppendLine(ReplyIdLine(d.repliedId));
   }
   base.AppendText(d.text);
   // Echomail must end with an origin line; elsewhere the reader asks for one.
   if (echo || header[kOriginFlag] == '*')
-    base.AppendLine(" * Origin: " + AreaOrigin(door, area) + " (" + util::AddressText(primary) +
+    base.AppendLine(" * Origin: " + AreaOrigin(c.areas, area) + " (" + util::AddressText(primary) +
                     ")");
   base.AppendChar(kCr);
 }
 
 // One reply whose conference and block count were checked. A control
 // message changes the caller's areas instead of being posted.
-Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlocks,
+Outcome PostReply(ImportContext& ctx, const QwkBlock& header, int area, uint32_t textBlocks,
                   ReplyFile& reply, ReplyRandom& random, ImportTally& tally,
                   OfflineConfig& config) {
+  CallerAreas& c = ctx.caller;
   std::string text;
   if (!ReadReplyText(reply, textBlocks, text)) {
-    ReportNotPosted(door, tally, "QWK", AreaTag(door, area),
+    ReportNotPosted(c.term, tally, "QWK", AreaTag(c.areas, area),
                     "the packet ends inside it; the rest is not read");
     return Outcome::Stop;
   }
   const LongFields longFields = TakeLongFieldLines(text);
-  ReplyDraft d = Draft(door, header, area, std::move(text));
+  ReplyDraft d = Draft(c, header, area, std::move(text));
   if (longFields.to) d.to = util::Cut(*longFields.to, kNameWidth);
   if (longFields.subject) d.subject = *longFields.subject;
   if (IsControlMessage(d.to)) {
@@ -213,31 +213,31 @@ Outcome PostReply(Door& door, const QwkBlock& header, int area, uint32_t textBlo
     return Outcome::Next;
   }
   const bool internet = !d.to.empty() && d.to[0] == '@';
-  if (internet) LogLine(door, "QWK- Internet mail not yet available");
-  if (const auto why = WhyNotPosted(door, d)) {
-    ReportNotPosted(door, tally, "QWK", ReplyPlace(door, d), *why);
+  if (internet) LogLine(c.term, "QWK- Internet mail not yet available");
+  if (const auto why = WhyNotPosted(ctx, d)) {
+    ReportNotPosted(c.term, tally, "QWK", ReplyPlace(c.areas, d), *why);
     return Outcome::Next;
   }
-  WriteReply(door, d, header, internet, random);
-  const uint16_t committed = door.open.currentBase->CommitMessage().code();
-  ReportPosting(door, d, committed, "QWK",
+  WriteReply(c, d, header, internet, random);
+  const uint16_t committed = c.open.currentBase->CommitMessage().code();
+  ReportPosting(ctx, d, committed, "QWK",
                 " QWK Posted " + FieldText(header, qwk::kSubject, qwk::kNameWidth) + " on " +
-                    door.open.areaTag,
+                    c.open.areaTag,
                 tally);
   return Outcome::Next;
 }
 
 // QWK unpacks with fixed arguments, not the configured ones.
-std::string UnarchiveArguments(const Door& door, const std::string& packet) {
-  const Archiver& a = ArchiverOrZip(door.user.archiver);
+std::string UnarchiveArguments(int32_t archiver, const std::string& packet) {
+  const Archiver& a = ArchiverOrZip(archiver);
   return a.qwkExtract + packet + a.extractTail;
 }
 
 // QWKE's list of area changes, read once: it goes when it was applied.
-void ApplyToDoorFile(Door& door, OfflineConfig& config) {
-  if (!FileExists(door.store, qwk::kToDoorFile)) return;
+void ApplyToDoorFile(Terminal& term, OfflineConfig& config) {
+  if (!FileExists(term.files, qwk::kToDoorFile)) return;
   std::string text;
-  if (ReadReaderFile(door, qwk::kToDoorFile, text)) {
+  if (ReadReaderFile(term, qwk::kToDoorFile, text)) {
     config.Apply(ParseToDoorText(text), qwk::kToDoorFile);
   } else {
     AreaChangeFile unreadable;
@@ -245,29 +245,31 @@ void ApplyToDoorFile(Door& door, OfflineConfig& config) {
     unreadable.problem = "it cannot be read";
     config.Apply(unreadable, qwk::kToDoorFile);
   }
-  EraseFile(door.store, qwk::kToDoorFile);
+  EraseFile(term.files, qwk::kToDoorFile);
 }
 
-void NoMessageFile(Door& door) {
-  LogLine(door, "Can't find uploaded message !!");
-  PrintLine(door, "No message file in package!!");
-  PressAnyKey(door);
+void NoMessageFile(Terminal& term) {
+  LogLine(term, "Can't find uploaded message !!");
+  PrintLine(term, "No message file in package!!");
+  PressAnyKey(term);
 }
 
 }  // namespace
 
-bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, ImportTally& tally,
-                       OfflineConfig& config) {
-  ReplyFile reply(door, file);
+bool PostReplyMessages(ImportContext& ctx, SharedFile& file, ReplyRandom& random,
+                       ImportTally& tally, OfflineConfig& config) {
+  CallerAreas& c = ctx.caller;
+  Terminal& term = c.term;
+  ReplyFile reply(term.files, file);
   QwkBlock block;
   reply.Read(block);  // the reader's identification
   while (!reply.AtEnd()) {
     if (!reply.Read(block)) block.fill(' ');
     const int32_t area = util::StrToInt(NonBlank(block, qwk::kNumber, qwk::kNumberWidth));
-    if (area < 1 || area > AreaCount(door)) {
-      LogLine(door, "Error  converting  Board  number");
-      LogLine(door, "Base Number was " + util::IntToStr(area));
-      ReportNotPosted(door, tally, "QWK", "conference " + util::IntToStr(area),
+    if (area < 1 || area > AreaCount(c.areas)) {
+      LogLine(term, "Error  converting  Board  number");
+      LogLine(term, "Base Number was " + util::IntToStr(area));
+      ReportNotPosted(term, tally, "QWK", "conference " + util::IntToStr(area),
                       "no such area; the rest of the packet is not read");
       return false;
     }
@@ -280,65 +282,70 @@ bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, Import
       // damaged file, not a damaged count.
       const bool shortBlock = blocks > 1 && reply.EndsShort() &&
                               static_cast<uint64_t>(blocks - 1) == reply.WholeBlocksLeft() + 1;
-      LogLine(door, (shortBlock ? "Short last block" : "Bad block count " + countText) +
+      LogLine(term, (shortBlock ? "Short last block" : "Bad block count " + countText) +
                         " in reply to base " + util::IntToStr(area));
-      ReportNotPosted(door, tally, "QWK", AreaTag(door, area),
+      ReportNotPosted(term, tally, "QWK", AreaTag(c.areas, area),
                       "its length is damaged; the rest of the packet is not read");
       break;
     }
-    if (PostReply(door, block, area, static_cast<uint32_t>(blocks - 1), reply, random, tally,
+    if (PostReply(ctx, block, area, static_cast<uint32_t>(blocks - 1), reply, random, tally,
                   config) ==
         Outcome::Stop)
       break;
   }
-  CloseAndDispose(door.open.currentBase);
+  CloseAndDispose(c.open.currentBase);
   return true;
 }
 
-void ImportQwkReply(Door& door, ReplyRandom& random) {
-  ClearScreen(door);
-  NewLine(door);
-  NewLine(door);
-  const std::string replyName = util::Cut(door.params.rootName + qwk::kReplyExtension, kFileNameWidth);
-  const std::string messageName = util::Cut(door.params.rootName + ".msg", kFileNameWidth);
-  PrintLine(door, "Upload your REP File now.");
-  ReceiveFile(door, door.config, door.transfer, door.user.protocol, replyName);
-  if (!FileExists(door.store, replyName)) {
-    PrintLine(door, "I can't find Uploaded REP file !!!");
-    NewLine(door);
-    PressAnyKey(door);
+void ImportQwkReply(ImportContext& ctx, ReplyRandom& random) {
+  Terminal& term = ctx.caller.term;
+  StoreEnv& files = term.files;
+  ClearScreen(term);
+  NewLine(term);
+  NewLine(term);
+  const std::string replyName =
+      util::Cut(ctx.params.rootName + qwk::kReplyExtension, kFileNameWidth);
+  const std::string messageName = util::Cut(ctx.params.rootName + ".msg", kFileNameWidth);
+  PrintLine(term, "Upload your REP File now.");
+  ReceiveFile(term, ctx.config, ctx.transfer, ctx.caller.user.protocol, replyName);
+  if (!FileExists(files, replyName)) {
+    PrintLine(term, "I can't find Uploaded REP file !!!");
+    NewLine(term);
+    PressAnyKey(term);
     return;
   }
-  UnpackedReply unpacked(door);
+  UnpackedReply unpacked(term, ctx.config.UnpackLimit, ctx.transfer);
+  const int32_t archiver = ctx.caller.user.archiver;
   if (!unpacked.Unpack(replyName, [&](const std::string& packet) {
-        return UnarchiveArguments(door, packet);
+        return UnarchiveArguments(archiver, packet);
       }))
     return;
   unpacked.Keep(messageName);
   unpacked.Keep(qwk::kToDoorFile);
-  OfflineConfig config(door);
+  OfflineConfig config(ctx.caller, ctx.config.noconfig);
   SharedFile file;
   file.name = messageName;
-  bool opened = ReplyFileReadable(door, messageName);
-  if (const Error err =
-          opened ? OpenShared(door.store, file, qwk::kBlockSize, platform::kModeRead | platform::kNoFollow) : Error{};
+  bool opened = ReplyFileReadable(term, messageName);
+  if (const Error err = opened ? OpenShared(files, file, qwk::kBlockSize,
+                                            platform::kModeRead | platform::kNoFollow)
+                               : Error{};
       !err.ok()) {
-    DebugLine(door, "error " + util::IntToStr(err.code()) + " opening " + messageName);
+    DebugLine(term.trace, "error " + util::IntToStr(err.code()) + " opening " + messageName);
     opened = false;
   }
   if (!opened) {
     // A reader may send area changes alone.
-    ApplyToDoorFile(door, config);
+    ApplyToDoorFile(term, config);
     config.Show();
-    return NoMessageFile(door);
+    return NoMessageFile(term);
   }
   ImportTally tally;
-  PostReplyMessages(door, file, random, tally, config);
-  CloseQuiet(door.store, file);
-  ApplyToDoorFile(door, config);
-  EraseFile(door.store, replyName);
-  EraseFile(door.store, messageName);
-  ShowImportSummary(door, tally, config.Reported());
+  PostReplyMessages(ctx, file, random, tally, config);
+  CloseQuiet(files, file);
+  ApplyToDoorFile(term, config);
+  EraseFile(files, replyName);
+  EraseFile(files, messageName);
+  ShowImportSummary(term, tally, config.Reported());
 }
 
 }  // namespace brim

@@ -24,7 +24,7 @@
 
 namespace brim {
 
-struct Door;
+struct ImportContext;
 struct SharedFile;
 class OfflineConfig;
 
@@ -34,13 +34,13 @@ inline constexpr char kReplyExtension[] = ".rep";
 
 // Receives, unpacks and posts; the reply packet and the message file are
 // deleted once the file was read. Nothing is posted when either is missing.
-void ImportQwkReply(Door& door, ReplyRandom& random);
+void ImportQwkReply(ImportContext& ctx, ReplyRandom& random);
 
 // Posts every reply of the open message file, from block 0 on, and counts
 // what was posted and what was not; control messages go to `config`. False
 // when a conference number outside the area table stopped the import (the
 // area open then stays open); otherwise the last area used is closed.
-bool PostReplyMessages(Door& door, SharedFile& file, ReplyRandom& random, ImportTally& tally,
-                       OfflineConfig& config);
+bool PostReplyMessages(ImportContext& ctx, SharedFile& file, ReplyRandom& random,
+                       ImportTally& tally, OfflineConfig& config);
 
 }  // namespace brim

@@ -1,5 +1,4 @@
 #include "qwk/qwk_writer.h"
-#include "session/door_areas.h"
 
 #include <span>
 
@@ -12,7 +11,6 @@
 #include "bbs/open_area.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
-#include "session/door_context.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"
 
@@ -20,12 +18,12 @@ namespace brim {
 
 namespace {
 
-bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes) {
+bool WriteMessages(StoreEnv& files, QwkPacket& packet, std::span<const uint8_t> bytes) {
   if (packet.writeFailed) return false;
-  if (!WriteShared(door.store, packet.messages, bytes).ok()) {
+  if (!WriteShared(files, packet.messages, bytes).ok()) {
     // A message half on disk would be read as one; the packet ends with the
     // last whole message instead.
-    door.os.fs.Truncate(packet.messages.handle, packet.writePosition);
+    files.fs.Truncate(packet.messages.handle, packet.writePosition);
     packet.writeFailed = true;
     return false;
   }
@@ -33,56 +31,63 @@ bool WriteMessages(Door& door, QwkPacket& packet, std::span<const uint8_t> bytes
   return true;
 }
 
-void PackAndAdvance(Door& door, QwkPacket& packet, int area) {
-  PackArea(door, packet, area);
-  AdvanceLastRead(door, packet.walk);
+void PackAndAdvance(BuildContext& ctx, QwkPacket& packet, int area) {
+  PackArea(ctx, packet, area);
+  AdvanceLastRead(ctx.caller, ctx.config.setlastread, packet.walk);
 }
 
 }  // namespace
 
-void qwkinit(Door& door, QwkPacket& packet) {
-  DebugLine(door, "in qwkinit");
+void qwkinit(Terminal& term, QwkPacket& packet) {
+  DebugLine(term.trace, "in qwkinit");
   packet.walk = PacketWalk{};
   packet.packedCount = 0;
-  packet.writeFailed = !CreateOwnFile(door.store, packet.messages, qwk::kMessagesFile).ok();
+  packet.writeFailed = !CreateOwnFile(term.files, packet.messages, qwk::kMessagesFile).ok();
   packet.writePosition = 0;
-  WriteMessages(door, packet, QwkBannerBlock());
+  WriteMessages(term.files, packet, QwkBannerBlock());
 }
 
-void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area) {
-  DebugLine(door, "in qwk donew");
+void PackNewMessages(BuildContext& ctx, QwkPacket& packet, bool allAreas, int area) {
+  CallerAreas& c = ctx.caller;
+  DebugLine(c.term.trace, "in qwk donew");
   packet.walk.examined = 0;
+  packet.walk.maxMessages = ctx.maxMessages;
   if (allAreas) {
-    ForEachMarkedArea(door, packet.walk, [&](int a) {
-      if (OpenArea(door.store, door.debug, door.areas, a, door.open)) PackAndAdvance(door, packet, a);
+    ForEachMarkedArea(c.user, ctx.newMail, packet.walk, [&](int a) {
+      if (OpenArea(c.term.files, c.term.trace, c.areas, a, c.open)) PackAndAdvance(ctx, packet, a);
     });
-  } else if (CallerMayUseArea(door, area)) {
-    PackAndAdvance(door, packet, area);
+  } else if (MayUseArea(c, area)) {
+    PackAndAdvance(ctx, packet, area);
   }
-  CloseQuiet(door.store, packet.messages);
+  CloseQuiet(c.term.files, packet.messages);
 }
 
-void PackArea(Door& door, QwkPacket& packet, int area) {
-  const WalkEnd end = WalkArea(door, packet.walk, area, [&](const WalkedMessage& m) {
-    return PackMessage(door, packet, m, area);
+void PackArea(BuildContext& ctx, QwkPacket& packet, int area) {
+  Terminal& term = ctx.caller.term;
+  const WalkEnd end = WalkArea(ctx.caller, packet.walk, area, [&](const WalkedMessage& m) {
+    return PackMessage(ctx, packet, m, area);
   });
   if (end == WalkEnd::Limit) {
-    NewLine(door);
-    NewLine(door);
-    Print(door, "Maximum Package Size Reached\n\r");
+    NewLine(term);
+    NewLine(term);
+    Print(term, "Maximum Package Size Reached\n\r");
   }
 }
 
-bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, int area) {
-  MessageBase& base = *door.open.currentBase;
+bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& message, int area) {
+  const CallerAreas& c = ctx.caller;
+  MessageBase& base = *c.open.currentBase;
   // The walk took private mail only for a caller who may receive it.
   const bool forCaller = message.toCaller || message.isPrivate;
-  if (!((AreaAllowsPrivate(door, area, CallerIsSysop(door)) && forCaller) || AreaAllowsPublic(door, area, CallerIsSysop(door)))) return false;
+  if (!((AreaAllowsPrivate(c.areas, area, c.rules.sysop) && forCaller) ||
+        AreaAllowsPublic(c.areas, area, c.rules.sysop)))
+    return false;
   if (packet.writeFailed) return false;
 
   if (base.TestFileAttached()) {
-    const std::string attached = PackedAttachment(door.store, door.params.attachPath, base.Subject());
-    if (!attached.empty()) AppendListLine(door.store, qwk::kListFile, attached);
+    const std::string attached =
+        PackedAttachment(c.term.files, ctx.params.attachPath, base.Subject());
+    if (!attached.empty()) AppendListLine(c.term.files, qwk::kListFile, attached);
   }
 
   ReadQwkText(base, packet.text);
@@ -105,7 +110,7 @@ bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, in
   packet.blocks.assign(header.begin(), header.end());
   packet.blocks += packet.text;
   packet.blocks.resize(size_t{h.blocks} * qwk::kBlockSize, ' ');
-  if (!WriteMessages(door, packet, util::AsBytes(packet.blocks))) return false;
+  if (!WriteMessages(c.term.files, packet, util::AsBytes(packet.blocks))) return false;
   ++packet.packedCount;
   return true;
 }

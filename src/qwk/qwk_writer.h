@@ -17,10 +17,9 @@
 
 #include "msgbase/file_access.h"
 #include "packet/new_mail_walk.h"
+#include "packet/packet_context.h"
 
 namespace brim {
-
-struct Door;
 
 namespace qwk {
 inline constexpr char kMessagesFile[] = "messages.dat";
@@ -43,18 +42,18 @@ struct QwkPacket {
 };
 
 // Creates "messages.dat" (replacing an older one) with its banner block.
-void qwkinit(Door& door, QwkPacket& packet);
+void qwkinit(Terminal& term, QwkPacket& packet);
 // Creates "qwklist": the packet's own files, then the chosen bulletins.
-void doqwklist(Door& door, QwkPacket& packet);
+void doqwklist(BuildContext& ctx, QwkPacket& packet);
 // Packs the marked areas of the caller's selection (allAreas) or the one
 // area given, moving lastread pointers as configured; closes "messages.dat".
-void PackNewMessages(Door& door, QwkPacket& packet, bool allAreas, int area);
+void PackNewMessages(BuildContext& ctx, QwkPacket& packet, bool allAreas, int area);
 // Packs the open area `area`; the caller checked the package size.
-void PackArea(Door& door, QwkPacket& packet, int area);
+void PackArea(BuildContext& ctx, QwkPacket& packet, int area);
 // Writes the current message of the open area; true when it went into the
 // packet.
-bool PackMessage(Door& door, QwkPacket& packet, const WalkedMessage& message, int area);
+bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& message, int area);
 // Writes "control.dat", "door.id" and "toreader.ext".
-void WriteControlFiles(Door& door, QwkPacket& packet);
+void WriteControlFiles(BuildContext& ctx, QwkPacket& packet);
 
 }  // namespace brim

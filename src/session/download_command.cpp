@@ -12,6 +12,7 @@
 #include "msgbase/file_access.h"
 #include "packet/new_mail_walk.h"
 #include "session/door_context.h"
+#include "session/packet_contexts.h"
 #include "session/packet_formats.h"
 #include "transfer/archiving.h"
 #include "transfer/protocol.h"
@@ -140,11 +141,12 @@ void DownloadCommand(Door& door, char key) {
     return;
   }
 
-  auto [moved, whole] = format.Build(door);
+  BuildContext build = BuildContextOf(door);
+  auto [moved, whole] = format.Build(build);
   std::vector<uint8_t>().swap(door.download.ValidBases);
   if (!whole) {
     // A packet without its control files is no packet to a reader.
-    RestoreLastReads(door, moved);
+    RestoreLastReads(build.caller, moved);
     LogLine(door, "Packet files could not be written");
     PrintLine(door, "Error writing the packet files.");
     PrintLine(door, "");
@@ -154,7 +156,7 @@ void DownloadCommand(Door& door, char key) {
 
   if (!ArchivePacket(door, door.config, door.transfer, door.user.archiver, door.session.packetName,
                      format.ListFile())) {
-    RestoreLastReads(door, moved);
+    RestoreLastReads(build.caller, moved);
     PrintLine(door, "Error During Package Compression.");
     PrintLine(door, "");
     PressAnyKey(door);
@@ -170,7 +172,7 @@ void DownloadCommand(Door& door, char key) {
     }
     return;
   }
-  RestoreLastReads(door, moved);
+  RestoreLastReads(build.caller, moved);
   LogLine(door, "Result of transfer:FAILED");
   PrintLine(door, "It appears there was an error (FileXfer).");
   NewLine(door);

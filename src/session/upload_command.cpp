@@ -8,6 +8,7 @@
 #include "packet/packet_name.h"
 #include "door/debug_trace.h"
 #include "session/door_context.h"
+#include "session/packet_contexts.h"
 #include "session/packet_formats.h"
 #include "session/work_directory.h"
 #include "transfer/protocol.h"
@@ -85,7 +86,8 @@ void UploadCommand(Door& door) {
     ReceiveReplyPacket(door, names);
   }
   ReplyRandom random(RandomSeed(door));
-  (ImportAsOther(door, names) ? other : current).ImportReply(door, random);
+  ImportContext import = ImportContextOf(door);
+  (ImportAsOther(door, names) ? other : current).ImportReply(import, random);
   door.transfer.replyReceived = false;
 }
 

@@ -37,7 +37,7 @@ class BlueWaveOfflineReplyTest : public ReplyBbs {
     t.dir.Write("work/BRIMTEST.UPL", UplFile({}));
     for (const auto& [name, bytes] : files) t.dir.Write("work/" + name, bytes);
     t.console.PushKeys("   ");
-    ImportBlueWaveReply(door, random);
+    ImportBlueWaveReply(Importer(), random);
   }
   std::vector<int> Selected() {
     std::vector<int> out;

@@ -61,7 +61,7 @@ class BlueWaveReplyTest : public ReplyBbs {
   void Run() {
     t.dir.Write("work/BRIMTEST.NEW", "packet");
     t.console.PushKeys("   ");
-    ImportBlueWaveReply(door, random);
+    ImportBlueWaveReply(Importer(), random);
   }
   // The debug trace of the runs in between.
   void Trace() {
@@ -445,7 +445,7 @@ TEST_F(BlueWaveReplyTest, WithoutAPacketOrAControlFileNothingIsImported) {
   TextFile("REPLY.001", "Hi\r\n");
   t.dir.Write("work/BRIMTEST.UPL", UplFile({To("ONE")}));
   t.console.PushKeys(" ");
-  ImportBlueWaveReply(door, random);
+  ImportBlueWaveReply(Importer(), random);
   EXPECT_TRUE(Shown("Can't find Uploaded NEW file !!!"));
   EXPECT_TRUE(Logged("Can't find uploaded NEW file"));
   EXPECT_TRUE(Posted(1).empty());
@@ -527,7 +527,7 @@ TEST_F(BlueWaveReplyTest, NothingButTheFilesTheImportReadsComesOutOfAPacket) {
   door.transfer.unarchiverProgram = "/usr/bin/unzip";
   door.config.zipunzip = "-o";
   t.console.PushKeys("   ");
-  ImportBlueWaveReply(door, random);
+  ImportBlueWaveReply(Importer(), random);
   const auto posted = Posted(1);
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].text.substr(0, 5), "Kept\r");

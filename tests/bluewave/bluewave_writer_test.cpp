@@ -33,14 +33,14 @@ class BlueWaveWriterTest : public PacketBbs {
   // The writer's four steps, as a download runs them.
   void Pack(bool allAreas = true, int area = 1) {
     Start();
-    PackBlueWave(door, *bw, allAreas, area);
-    CloseBlueWaveFiles(door, *bw);
+    PackBlueWave(Builder(), *bw, allAreas, area);
+    CloseBlueWaveFiles(door.store, *bw);
   }
   void Start() {
     door.params.rootName = "BRIMTEST";
     bw = std::make_unique<BlueWavePacket>();
-    CreateBlueWaveFiles(door, *bw);
-    WriteBlueWaveControl(door, *bw);
+    CreateBlueWaveFiles(Builder(), *bw);
+    WriteBlueWaveControl(Builder(), *bw);
   }
 
   std::vector<BwFti> Headers() { return ReadFti(Work("BRIMTEST.fti")); }
@@ -509,15 +509,15 @@ TEST_F(BlueWaveWriterTest, OnlyWhatIsOnDiskMovesAPointer) {
     Start();
     bw->walk.examined = 0;
     ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 1, door.open));
-    PackBlueWaveArea(door, *bw, 1);
-    AdvanceLastRead(door, bw->walk);
+    PackBlueWaveArea(Builder(), *bw, 1);
+    AdvanceLastRead(Caller(), door.config.setlastread, bw->walk);
     Jam((*bw).*(c.jammed));
     for (int n : {2, 3}) {
       ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, n, door.open));
-      PackBlueWaveArea(door, *bw, n);
-      AdvanceLastRead(door, bw->walk);
+      PackBlueWaveArea(Builder(), *bw, n);
+      AdvanceLastRead(Caller(), door.config.setlastread, bw->walk);
     }
-    CloseBlueWaveFiles(door, *bw);
+    CloseBlueWaveFiles(door.store, *bw);
 
     EXPECT_EQ(Headers().size(), c.headers);
     EXPECT_EQ(Work("BRIMTEST.dat").size(), c.headers * 2);
@@ -535,11 +535,11 @@ TEST_F(BlueWaveWriterTest, APacketWithoutItsControlFileMovesNoPointer) {
   Load();
   door.params.rootName = "BRIMTEST";
   bw = std::make_unique<BlueWavePacket>();
-  CreateBlueWaveFiles(door, *bw);
+  CreateBlueWaveFiles(Builder(), *bw);
   Jam(bw->inf);
-  WriteBlueWaveControl(door, *bw);
-  PackBlueWave(door, *bw, true, 1);
-  CloseBlueWaveFiles(door, *bw);
+  WriteBlueWaveControl(Builder(), *bw);
+  PackBlueWave(Builder(), *bw, true, 1);
+  CloseBlueWaveFiles(door.store, *bw);
   EXPECT_TRUE(Headers().empty());
   EXPECT_EQ(LastRead(1), 0u);
 }

@@ -31,9 +31,9 @@ struct DuplicateRecordTest : ::testing::Test {
 };
 
 TEST_F(DuplicateRecordTest, AFirstReplyMakesTheRecordByItsLayout) {
-  EXPECT_FALSE(ReplyOnRecord(t.door, 0x1122334455667788ull));
+  EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 0x1122334455667788ull));
   EXPECT_FALSE(t.dir.Exists("brimdupe.dat"));  // asking makes nothing
-  RecordReply(t.door, 0x1122334455667788ull);
+  RecordReply(t.door.term, t.door.session.startDir, 0x1122334455667788ull);
   const std::string r = Record();
   ASSERT_EQ(r.size(), 80032u);
   EXPECT_EQ(r.substr(0, 8), "BRIMDUP1");
@@ -43,8 +43,8 @@ TEST_F(DuplicateRecordTest, AFirstReplyMakesTheRecordByItsLayout) {
   EXPECT_EQ(r.substr(20, 12), std::string(12, '\0'));
   EXPECT_EQ(r.substr(32, 8), "\x88\x77\x66\x55\x44\x33\x22\x11");
   EXPECT_EQ(r.substr(40), std::string(80000 - 8, '\0'));
-  EXPECT_TRUE(ReplyOnRecord(t.door, 0x1122334455667788ull));
-  RecordReply(t.door, 0x1122334455667788ull);  // already there: not twice
+  EXPECT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 0x1122334455667788ull));
+  RecordReply(t.door.term, t.door.session.startDir, 0x1122334455667788ull);  // already there: not twice
   EXPECT_EQ(U32At(Record(), 16), 1u);
 }
 
@@ -56,15 +56,15 @@ TEST_F(DuplicateRecordTest, AFullRingForgetsTheOldestFirst) {
   PutLe(r, 16, 10000, 4);
   for (uint32_t slot = 0; slot < 10000; ++slot) PutLe(r, 32 + 8 * slot, slot + 1, 4);
   t.dir.Write("brimdupe.dat", r);
-  RecordReply(t.door, 0xABCDull);
-  EXPECT_FALSE(ReplyOnRecord(t.door, 10000));
-  EXPECT_TRUE(ReplyOnRecord(t.door, 0xABCD));
-  EXPECT_TRUE(ReplyOnRecord(t.door, 1));
+  RecordReply(t.door.term, t.door.session.startDir, 0xABCDull);
+  EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 10000));
+  EXPECT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 0xABCD));
+  EXPECT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 1));
   EXPECT_EQ(U32At(Record(), 12), 0u);
   EXPECT_EQ(U32At(Record(), 16), 10000u);
-  RecordReply(t.door, 0xBCDEull);
-  EXPECT_FALSE(ReplyOnRecord(t.door, 1));
-  EXPECT_TRUE(ReplyOnRecord(t.door, 2));
+  RecordReply(t.door.term, t.door.session.startDir, 0xBCDEull);
+  EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 1));
+  EXPECT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 2));
   EXPECT_EQ(Record().size(), 80032u);
 }
 
@@ -85,13 +85,13 @@ TEST_F(DuplicateRecordTest, ADamagedRecordKnowsNothingAndStartsAnew) {
   const std::string damaged[] = {with(12, 10000), with(16, 10001), with(8, 5000),
                                  good.substr(0, 80031), good + "x", "BRIMDUP2" + good.substr(8)};
   t.dir.Write("brimdupe.dat", good);
-  ASSERT_TRUE(ReplyOnRecord(t.door, 7));
+  ASSERT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 7));
   for (const std::string& r : damaged) {
     t.dir.Write("brimdupe.dat", r);
-    EXPECT_FALSE(ReplyOnRecord(t.door, 7));
-    RecordReply(t.door, 9);
-    EXPECT_TRUE(ReplyOnRecord(t.door, 9));
-    EXPECT_FALSE(ReplyOnRecord(t.door, 7));
+    EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 7));
+    RecordReply(t.door.term, t.door.session.startDir, 9);
+    EXPECT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 9));
+    EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 7));
     EXPECT_EQ(Record().size(), 80032u);
     EXPECT_EQ(U32At(Record(), 16), 1u);
   }
@@ -99,16 +99,16 @@ TEST_F(DuplicateRecordTest, ADamagedRecordKnowsNothingAndStartsAnew) {
 
 // Another node holds the record's lock for longer than the retries last.
 TEST_F(DuplicateRecordTest, ARecordLockedElsewhereIsPassedBy) {
-  RecordReply(t.door, 5);
+  RecordReply(t.door.term, t.door.session.startDir, 5);
   platform::FileHandle other;
   ASSERT_EQ(t.fs->Open(t.dir / "brimdupe.dat", platform::kModeReadWrite, other), 0);
   ASSERT_EQ(t.fs->LockRegion(other, 0, 1), 0);
-  EXPECT_FALSE(ReplyOnRecord(t.door, 5));
-  RecordReply(t.door, 6);
+  EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 5));
+  RecordReply(t.door.term, t.door.session.startDir, 6);
   t.fs->UnlockRegion(other, 0, 1);
   t.fs->Close(other);
-  EXPECT_TRUE(ReplyOnRecord(t.door, 5));
-  EXPECT_FALSE(ReplyOnRecord(t.door, 6));
+  EXPECT_TRUE(ReplyOnRecord(t.door.term, t.door.session.startDir, 5));
+  EXPECT_FALSE(ReplyOnRecord(t.door.term, t.door.session.startDir, 6));
 }
 
 }  // namespace

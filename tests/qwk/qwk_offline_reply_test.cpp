@@ -39,7 +39,7 @@ class QwkOfflineReplyTest : public ReplyBbs {
     t.dir.Write("work/BRIMTEST.MSG", QwkReplyFile(replies));
     if (!toDoor.empty()) t.dir.Write("work/TODOOR.EXT", toDoor);
     t.console.PushKeys("   ");
-    ImportQwkReply(door, random);
+    ImportQwkReply(Importer(), random);
   }
   std::vector<int> Selected() {
     std::vector<int> out;
@@ -102,7 +102,7 @@ TEST_F(QwkOfflineReplyTest, ToDoorChangesTheAreasAndIsReadOnce) {
   t.dir.Write("work/BRIMTEST.REP", "packet");
   t.dir.Write("work/TODOOR.EXT", "AREA 1 a\r\n");
   t.console.PushKeys("   ");
-  ImportQwkReply(door, random);
+  ImportQwkReply(Importer(), random);
   EXPECT_EQ(Selected(), (std::vector<int>{2, 4, 1}));
   EXPECT_TRUE(Logged("Can't find uploaded message !!"));
 }

@@ -36,7 +36,7 @@ class QwkReplyTest : public ReplyBbs {
   }
   void Run() {
     t.console.PushKeys("   ");
-    ImportQwkReply(door, random);
+    ImportQwkReply(Importer(), random);
   }
 };
 

@@ -227,7 +227,7 @@ TEST_F(QwkWriterTest, PointersMovePerAreaAndCanBePutBack) {
   // Area two is read elsewhere meanwhile: that pointer is not taken back.
   ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 2, door.open));
   StoreAreaLastRead(door.open, door.lastUser, 1);
-  RestoreLastReads(door, packet->walk.moved);
+  RestoreLastReads(Caller(), packet->walk.moved);
   EXPECT_EQ(LastRead(1), 0u);
   EXPECT_EQ(LastRead(2), 1u);
   EXPECT_TRUE(packet->walk.moved.empty());
@@ -239,18 +239,18 @@ TEST_F(QwkWriterTest, AMessageThatCouldNotBeWrittenIsNotCountedAsPacked) {
   AddArea("ONE", kPublic, {Msg{.text = ""}, Msg{.text = ""}, Msg{.text = ""}});
   Load();
   packet = std::make_unique<QwkPacket>();
-  qwkinit(door, *packet);
-  doqwklist(door, *packet);
+  qwkinit(door.term, *packet);
+  doqwklist(Builder(), *packet);
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   rlimit limited = old;
   limited.rlim_cur = 128 + 2 * 256 + 100;
   setrlimit(RLIMIT_FSIZE, &limited);
-  PackNewMessages(door, *packet, true, 1);
+  PackNewMessages(Builder(), *packet, true, 1);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
-  WriteControlFiles(door, *packet);
+  WriteControlFiles(Builder(), *packet);
 
   EXPECT_EQ(Work("messages.dat").size(), 128u + 2 * 256);
   EXPECT_EQ(Messages().size(), 2u);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "msgbase/squish_base.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/sample_bbs.h"
+#include "session/packet_contexts.h"
 #include "support/faulty_file_system.h"
 #include "support/posted_messages.h"
 #include "support/qwk_packet.h"
@@ -98,13 +100,20 @@ class PacketBbs : public ::testing::Test {
     ASSERT_EQ(door.os.fs.ChangeDir(t.dir / "work"), 0);
   }
 
+  // What a download builds from and an upload imports with, composed from
+  // the door as the session composes them; made anew for each use.
+  BuildContext& Builder() { return build.emplace(BuildContextOf(door)); }
+  ImportContext& Importer() { return import.emplace(ImportContextOf(door)); }
+  CallerAreas& Caller() { return callerAreas.emplace(CallerAreasOf(door)); }
+
   // The writer's four steps, as a download runs them.
   void Pack(bool allAreas = true, int area = 1) {
     packet = std::make_unique<QwkPacket>();
-    qwkinit(door, *packet);
-    doqwklist(door, *packet);
-    PackNewMessages(door, *packet, allAreas, area);
-    WriteControlFiles(door, *packet);
+    BuildContext& b = Builder();
+    qwkinit(door.term, *packet);
+    doqwklist(b, *packet);
+    PackNewMessages(b, *packet, allAreas, area);
+    WriteControlFiles(b, *packet);
   }
 
   std::vector<QwkMessage> Messages() { return ReadQwkMessages(Work("messages.dat")); }
@@ -152,6 +161,9 @@ class PacketBbs : public ::testing::Test {
   std::vector<sample::SampleArea> areas;
   std::unique_ptr<QwkPacket> packet;
   std::unique_ptr<SocketPair> caller;
+  std::optional<BuildContext> build;
+  std::optional<ImportContext> import;
+  std::optional<CallerAreas> callerAreas;
 };
 
 }  // namespace brim::test
