@@ -10,9 +10,9 @@
 
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
+#include "bbs/open_area.h"
 #include "bbs/system_params.h"
 #include "bench_support.h"
-#include "bbs/open_area.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/host_door.h"
 #include "sample_bbs/sample_bbs.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "session/door_trace.h"
 #include "door/caller_io.h"
+#include "door/debug_trace.h"
 #include "door/serial_port.h"
 #include "door/usage.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
-#include "door/debug_trace.h"
 #include "session/door_context.h"
+#include "session/door_trace.h"
 #include "session/session_flow.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "bbs/area_table.h"
 #include "bbs/bbs_file.h"
 #include "door/logs.h"
-#include "platform/program_exit.h"
 #include "door/terminal.h"
+#include "platform/program_exit.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "bbs/bbs_file.h"
-#include "door/logs.h"
 #include "door/door_config.h"
+#include "door/logs.h"
 #include "door/terminal.h"
 #include "util/bytes.h"
 #include "util/date_format.h"

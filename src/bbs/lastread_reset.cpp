@@ -7,10 +7,10 @@
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
 #include "bbs/menu_choice.h"
+#include "bbs/open_area.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/message_base.h"
-#include "bbs/open_area.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -7,8 +7,8 @@
 
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
-#include "door/caller_io.h"
 #include "bbs/open_area.h"
+#include "door/caller_io.h"
 #include "util/strings.h"
 
 namespace brim {

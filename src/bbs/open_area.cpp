@@ -4,10 +4,10 @@
 
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
+#include "door/debug_trace.h"
 #include "msgbase/fido_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish_base.h"
-#include "door/debug_trace.h"
 #include "util/strings.h"
 
 namespace brim {

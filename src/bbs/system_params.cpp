@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "bbs/bbs_file.h"
-#include "door/logs.h"
-#include "platform/program_exit.h"
 #include "door/caller_info.h"
+#include "door/logs.h"
 #include "door/terminal.h"
+#include "platform/program_exit.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 

@@ -5,11 +5,11 @@
 
 #include "bbs/access_check.h"
 #include "bbs/area_menus.h"
+#include "bbs/open_area.h"
 #include "bluewave/bluewave_records.h"
 #include "door/caller_io.h"
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
-#include "bbs/open_area.h"
 #include "transfer/archiving.h"
 #include "util/bytes.h"
 #include "util/strings.h"

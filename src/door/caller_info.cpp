@@ -7,9 +7,9 @@
 #include "door/door_config.h"
 #include "door/serial_port.h"
 #include "door/supervision.h"
+#include "door/terminal.h"
 #include "door/usage.h"
 #include "platform/program_exit.h"
-#include "door/terminal.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -7,9 +7,9 @@
 #include "door/caller_info.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
+#include "door/terminal.h"
 #include "msgbase/file_access.h"
 #include "platform/program_exit.h"
-#include "door/terminal.h"
 #include "util/strings.h"
 
 namespace brim {

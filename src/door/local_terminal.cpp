@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
 #include "door/terminal.h"
+#include "platform/screen.h"
 
 namespace brim {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "door/caller_io.h"
+#include "door/terminal.h"
 #include "msgbase/file_access.h"
 #include "platform/program_exit.h"
-#include "door/terminal.h"
 #include "util/dates.h"
 #include "util/strings.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "door/caller_io.h"
-#include "msgbase/file_access.h"
 #include "door/terminal.h"
+#include "msgbase/file_access.h"
 
 namespace brim {
 namespace {

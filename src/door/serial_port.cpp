@@ -1,8 +1,8 @@
 #include "door/serial_port.h"
 
+#include "door/terminal.h"
 #include "platform/clock.h"
 #include "platform/port.h"
-#include "door/terminal.h"
 
 namespace brim {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "door/caller_io.h"
 #include "door/serial_port.h"
-#include "platform/program_exit.h"
 #include "door/terminal.h"
+#include "platform/program_exit.h"
 
 namespace brim {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "door/logs.h"
-#include "msgbase/file_access.h"
 #include "door/debug_trace.h"
+#include "door/logs.h"
 #include "door/terminal.h"
+#include "msgbase/file_access.h"
 #include "util/bytes.h"
 #include "util/strings.h"
 

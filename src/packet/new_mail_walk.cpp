@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "bbs/area_table.h"
+#include "bbs/open_area.h"
 #include "door/caller_io.h"
 #include "msgbase/message_base.h"
-#include "bbs/open_area.h"
 #include "util/strings.h"
 
 namespace brim {

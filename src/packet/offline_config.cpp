@@ -7,10 +7,10 @@
 
 #include "bbs/area_menus.h"
 #include "bbs/area_table.h"
+#include "bbs/open_area.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/file_access.h"
-#include "bbs/open_area.h"
 #include "packet/reply_import.h"
 #include "util/bytes.h"
 #include "util/strings.h"

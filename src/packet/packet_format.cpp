@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "platform/program_exit.h"
 #include "door/debug_trace.h"
+#include "platform/program_exit.h"
 
 namespace brim {
 namespace {

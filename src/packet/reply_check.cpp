@@ -4,8 +4,8 @@
 #include "bbs/area_table.h"
 #include "msgbase/message_base.h"
 #include "packet/duplicate_replies.h"
-#include "packet/reply_import.h"
 #include "packet/packet_context.h"
+#include "packet/reply_import.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -1,11 +1,11 @@
 #include "packet/reply_unpack.h"
 
 #include "door/caller_io.h"
+#include "door/debug_trace.h"
 #include "door/logs.h"
 #include "packet/reply_import.h"
 #include "platform/file_links.h"
 #include "platform/work_tree.h"
-#include "door/debug_trace.h"
 #include "transfer/external_programs.h"
 #include "util/strings.h"
 

@@ -1,8 +1,8 @@
 #include "qwk/qwk_format.h"
 
+#include "door/debug_trace.h"
 #include "qwk/qwk_reply.h"
 #include "qwk/qwk_writer.h"
-#include "door/debug_trace.h"
 #include "util/strings.h"
 
 namespace brim {

@@ -4,11 +4,11 @@
 
 #include "bbs/access_check.h"
 #include "bbs/area_table.h"
+#include "bbs/open_area.h"
 #include "door/caller_io.h"
 #include "door/logs.h"
 #include "msgbase/attached_file.h"
 #include "msgbase/message_base.h"
-#include "bbs/open_area.h"
 #include "qwk/qwk_records.h"
 #include "qwk/qwke.h"
 #include "transfer/archiving.h"

@@ -1,8 +1,8 @@
 #include "session/door_diagnostics.h"
 
+#include "door/debug_trace.h"
 #include "door/local_console.h"
 #include "door/logs.h"
-#include "door/debug_trace.h"
 #include "session/door_context.h"
 
 namespace brim {

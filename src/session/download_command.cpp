@@ -1,5 +1,4 @@
 #include "session/download_command.h"
-#include "session/door_areas.h"
 
 #include <new>
 #include <string>
@@ -11,6 +10,7 @@
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "packet/new_mail_walk.h"
+#include "session/door_areas.h"
 #include "session/door_context.h"
 #include "session/packet_contexts.h"
 #include "session/packet_formats.h"

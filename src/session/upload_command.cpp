@@ -3,10 +3,10 @@
 #include <string>
 
 #include "door/caller_io.h"
+#include "door/debug_trace.h"
 #include "door/logs.h"
 #include "msgbase/file_access.h"
 #include "packet/packet_name.h"
-#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "session/packet_contexts.h"
 #include "session/packet_formats.h"

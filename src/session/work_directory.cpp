@@ -1,9 +1,9 @@
 #include "session/work_directory.h"
 
+#include "door/debug_trace.h"
 #include "door/logs.h"
 #include "platform/program_exit.h"
 #include "platform/work_tree.h"
-#include "door/debug_trace.h"
 #include "session/door_context.h"
 #include "util/strings.h"
 

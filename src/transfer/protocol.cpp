@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "door/caller_io.h"
-#include "door/logs.h"
 #include "door/door_config.h"
+#include "door/logs.h"
 #include "door/screen_files.h"
 #include "door/supervision.h"
 #include "door/terminal.h"

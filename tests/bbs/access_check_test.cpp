@@ -1,16 +1,15 @@
-#include "session/door_trace.h"
 #include "bbs/access_check.h"
-
-#include "bbs/open_area.h"
-#include "session/door_areas.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "msgbase/squish_base.h"
+#include "bbs/open_area.h"
 #include "door/debug_trace.h"
+#include "msgbase/squish_base.h"
+#include "session/door_areas.h"
+#include "session/door_trace.h"
 #include "support/sample_door.h"
 
 namespace brim::test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bbs/open_area.h"
 #include "door/runtime_fixture.h"
 #include "msgbase/message_base.h"
-#include "bbs/open_area.h"
 #include "session/door_areas.h"
 #include "support/sample_door.h"
 

@@ -1,7 +1,7 @@
 #include "bbs_test_support.h"
 
-#include "session/door_trace.h"
 #include "door/debug_trace.h"
+#include "session/door_trace.h"
 #include "support/le_fields.h"
 
 namespace brim::test {

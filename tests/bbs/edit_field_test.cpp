@@ -1,11 +1,10 @@
 #include "bbs/edit_field.h"
 
-#include "door/caller_io.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "door/caller_io.h"
 #include "door/runtime_fixture.h"
 #include "platform/console.h"
 

@@ -1,4 +1,3 @@
-#include "session/door_trace.h"
 #include "bbs/open_area.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "door/debug_trace.h"
 #include "msgbase/fido_base.h"
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_fixture.h"
 #include "msgbase/text_only_base.h"
-#include "door/debug_trace.h"
+#include "session/door_trace.h"
 #include "support/sample_door.h"
 
 namespace brim::test {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "support/door_loaders.h"
 #include "support/faulty_file_system.h"
 #include "support/le_fields.h"
 #include "support/test_door.h"
-#include "support/door_loaders.h"
 
 namespace brim {
 namespace {

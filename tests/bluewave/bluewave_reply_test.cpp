@@ -1,4 +1,3 @@
-#include "session/door_trace.h"
 #include "bluewave/bluewave_reply.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "door/supervision.h"
 #include "door/debug_trace.h"
+#include "door/supervision.h"
+#include "session/door_trace.h"
 #include "support/bluewave_reply_file.h"
 #include "support/posted_messages.h"
 #include "support/reply_bbs.h"

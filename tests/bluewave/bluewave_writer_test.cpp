@@ -1,4 +1,3 @@
-#include "session/door_trace.h"
 #include "bluewave/bluewave_writer.h"
 
 #include <fcntl.h>
@@ -9,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/fido_base.h"
-#include "msgbase/squish_base.h"
 #include "bbs/open_area.h"
 #include "door/debug_trace.h"
+#include "msgbase/fido_base.h"
+#include "msgbase/squish_base.h"
+#include "session/door_trace.h"
 #include "support/bluewave_packet.h"
 #include "support/packet_bbs.h"
 

@@ -1,8 +1,8 @@
-#include "session/door_trace.h"
 #include "door/debug_trace.h"
 
 #include <gtest/gtest.h>
 
+#include "session/door_trace.h"
 #include "support/faulty_file_system.h"
 
 namespace brim {

@@ -7,8 +7,8 @@
 
 #include "door/caller_info.h"
 #include "door/caller_io.h"
-#include "door/supervision.h"
 #include "door/runtime_fixture.h"
+#include "door/supervision.h"
 
 namespace brim::test {
 namespace {

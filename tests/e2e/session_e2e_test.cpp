@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bbs/user_settings.h"
 #include "e2e_support.h"
 #include "sample_board.h"
-#include "bbs/user_settings.h"
 #include "support/temp_dir.h"
 
 namespace brim::test {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "packet/new_mail_walk.h"
 #include "bbs/open_area.h"
+#include "packet/new_mail_walk.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "bbs/user_settings.h"
 #include "door/runtime_fixture.h"
 #include "sample_bbs/sample_bbs.h"
-#include "bbs/user_settings.h"
 #include "session_test_support.h"
 
 namespace brim {

@@ -1,4 +1,3 @@
-#include "session/read_configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "session/read_configuration.h"
 #include "support/test_door.h"
 
 namespace brim {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "util/build_info.h"
 #include "bbs/user_settings.h"
 #include "session_test_support.h"
 #include "support/counting_port.h"
+#include "util/build_info.h"
 
 namespace brim {
 namespace {

@@ -1,4 +1,3 @@
-#include "session/door_trace.h"
 #include "session/upload_command.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/supervision.h"
 #include "door/debug_trace.h"
+#include "door/supervision.h"
+#include "session/door_trace.h"
 #include "session/session_flow.h"
 #include "session/session_test_support.h"
 #include "support/bluewave_reply_file.h"

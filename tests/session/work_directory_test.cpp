@@ -1,4 +1,3 @@
-#include "session/door_trace.h"
 #include "session/work_directory.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "door/debug_trace.h"
-#include "session/session_flow.h"
 #include "bbs/user_settings.h"
+#include "door/debug_trace.h"
+#include "session/door_trace.h"
+#include "session/session_flow.h"
+#include "support/door_loaders.h"
 #include "support/exit_code.h"
 #include "support/faulty_file_system.h"
 #include "support/test_door.h"
-#include "support/door_loaders.h"
 
 namespace brim {
 namespace {

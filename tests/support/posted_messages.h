@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/message_base.h"
 #include "bbs/open_area.h"
+#include "msgbase/message_base.h"
 #include "session/door_context.h"
 
 namespace brim::test {

@@ -1,6 +1,5 @@
 // Protocol choice, sending, receiving and the local copy, with small scripts
 // standing in for the transfer driver.
-#include "session/door_trace.h"
 #include "transfer/protocol.h"
 
 #include <stdlib.h>
@@ -12,6 +11,7 @@
 #include "door/caller_io.h"
 #include "door/serial_port.h"
 #include "door/supervision.h"
+#include "session/door_trace.h"
 #include "transfer_fixture.h"
 
 namespace brim::test {

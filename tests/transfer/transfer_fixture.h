@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "session/door_trace.h"
 #include "door/runtime_fixture.h"
 #include "msgbase/file_access.h"
 #include "session/door_context.h"
+#include "session/door_trace.h"
 #include "support/test_door.h"
 #include "transfer/archiving.h"
 #include "transfer/external_programs.h"
