@@ -31,7 +31,7 @@ class SilentDiagnostics : public Diagnostics {
 
 // How often an operation on a shared file is tried before it fails.
 struct RetryRule {
-  enum class When { AccessDenied, LockConflict, AnyError };
+  enum class When { AccessDenied, LockConflict, AnyError, ExistsButRefused };
   int attempts;
   uint32_t pauseMs;  // between attempts
   When when;
@@ -45,8 +45,9 @@ struct RetryPolicy {
   RetryRule lock{150, 100, RetryRule::When::LockConflict};
   // The BBS's own files, which its tools rewrite at any moment.
   RetryRule bbsOpen{1000, 0, RetryRule::When::AnyError};
-  // brimuser.dat, which another node may be rewriting.
-  RetryRule settingsOpen{100, 10, RetryRule::When::AnyError};
+  // brimuser.dat, which another node may be rewriting; a file that is not
+  // there (the first caller of a new BBS) is not waited for.
+  RetryRule settingsOpen{100, 10, RetryRule::When::ExistsButRefused};
   // The text logs every node appends to.
   RetryRule logOpen{5000, 1, RetryRule::When::AnyError};
 };
@@ -59,7 +60,10 @@ uint16_t Retry(const RetryRule& rule, platform::Clock& clock, Op op) {
   for (int attempt = 1; attempt <= rule.attempts; ++attempt) {
     err = op();
     if (err == platform::fserr::kOk) break;
+    const bool missing =
+        err == platform::fserr::kNotFound || err == platform::fserr::kPathNotFound;
     const bool again = rule.when == RetryRule::When::AnyError ||
+                       (rule.when == RetryRule::When::ExistsButRefused && !missing) ||
                        (rule.when == RetryRule::When::AccessDenied &&
                         err == platform::fserr::kAccessDenied) ||
                        (rule.when == RetryRule::When::LockConflict &&

@@ -30,6 +30,7 @@ void ShowProgress(Terminal& term, std::string_view areaTag, PackProgress& p, boo
   p.shownAt = now;
   WriteRaw(term, "\rPacking " + std::string(areaTag) + ": " + util::IntToStr(p.inArea) +
                      " messages, " + util::IntToStr(p.total) + " in all");
+  FlushOutput(term);  // packing waits for nothing, so the line goes out now
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST_F(UserFileTest, FirstCallerCreatesTheFileWithAreaOne) {
   EXPECT_EQ(file.substr(0, 6), "\x05Sysop");
   EXPECT_EQ(file.substr(88, 4), std::string("\x01\x00\x00\x00", 4));
   EXPECT_EQ(t.door.session.userRecordIndex, 0);
+  EXPECT_EQ(t.clock.ElapsedMs(), 0);  // nothing to wait for when there is no file
 }
 
 TEST_F(UserFileTest, LaterNewCallerIsAppendedWithoutAreas) {
