@@ -1,6 +1,6 @@
 #include "msgbase/message_base.h"
 
-#include "util/strings.h"
+#include "msgbase/wrapped_line.h"
 
 namespace brim {
 
@@ -15,53 +15,22 @@ void MessageBase::AppendLine(std::string_view text) {
 
 void MessageBase::AppendControlLine(std::string_view text) { AppendLine(text); }
 
-// The width is tested before the byte is looked at, so a line of exactly
-// `width` bytes before its carriage return comes back as wrapped and the
-// carriage return makes an empty line of its own. Readers of the packets
-// written from these lines rely on that.
+namespace {
+
+// The store's own per-byte operations, for any store.
+struct VirtualCursor {
+  MessageBase& base;
+  uint8_t Next() { return base.NextTextChar(); }
+  bool Ended() { return base.TextEnded(); }
+  int32_t Position() { return base.TextPosition(); }
+  void SetPosition(int32_t p) { base.SetTextPosition(p); }
+};
+
+}  // namespace
+
 std::string MessageBase::ReadLine(uint16_t width) {
-  std::string line;
-  if (TextEnded()) return line;
-  // A returned line holds at most 255 bytes; a wider request wraps there
-  // instead of losing the rest.
-  const size_t w = width < util::kMaxText ? width : util::kMaxText;
-  bool continuation = lineWrap_ != 0;
-  lineWrap_ = 1;
-  size_t cut = 0;
-  int32_t afterSpace = TextPosition();
-  int32_t pending = TextPosition();
-  bool carriageReturn = false;
-  uint8_t c = NextTextChar();
-  while (!carriageReturn && line.size() < w && !TextEnded()) {
-    if (c == 0x00 || c == 0x0A || c == 0x8D) {
-      // no content
-    } else if (c == 0x0D) {
-      carriageReturn = true;
-      lineWrap_ = 0;
-    } else if (c == ' ') {
-      if (line.empty() && continuation) {
-        continuation = false;  // at most one leading space is dropped
-      } else {
-        line.push_back(' ');
-        cut = line.size();
-        afterSpace = TextPosition();
-      }
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
-    if (!carriageReturn) {
-      pending = TextPosition();
-      c = NextTextChar();
-    }
-  }
-  if (carriageReturn || TextEnded()) return line;
-  if (cut == 0) {
-    SetTextPosition(pending);
-    return line;
-  }
-  SetTextPosition(afterSpace);
-  line.resize(cut);  // ends with the space
-  return line;
+  VirtualCursor text{*this};
+  return ReadWrappedLine(text, width, lineWrap_);
 }
 
 std::string MessageBase::ReadVisibleLine(uint16_t width) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "msgbase/wrapped_line.h"
 #include "util/bytes.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -433,6 +434,27 @@ uint8_t SquishBase::NextTextChar() {
     return 0;
   }
   return text_[textPos_++ - 1];
+}
+
+struct SquishBase::TextCursor {
+  SquishBase& base;
+  uint8_t Next() {
+    const int32_t p = base.textPos_;
+    if (p < 1 || static_cast<size_t>(p) > base.textLength_ || base.text_[p - 1] == 0) {
+      base.textEnded_ = true;
+      return 0;
+    }
+    base.textPos_ = p + 1;
+    return base.text_[p - 1];
+  }
+  bool Ended() const { return base.textEnded_; }
+  int32_t Position() const { return base.textPos_; }
+  void SetPosition(int32_t p) { base.SetTextPosition(p); }
+};
+
+std::string SquishBase::ReadLine(uint16_t width) {
+  TextCursor text{*this};
+  return ReadWrappedLine(text, width, lineWrap_);
 }
 
 void SquishBase::SetTextPosition(int32_t position) {

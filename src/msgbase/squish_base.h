@@ -82,6 +82,8 @@ class SquishBase : public MessageBase {
   Error CommitMessage() override;
 
   uint8_t NextTextChar() override;
+  // ReadLine over the text buffer itself, without a call per byte.
+  std::string ReadLine(uint16_t width) override;
   bool TextEnded() override { return textEnded_; }
 
   std::string FromName() override;
@@ -151,6 +153,8 @@ class SquishBase : public MessageBase {
     squish::FrameHeader freeFrame;  // the reused frame as read
     size_t cacheEntry = 0;
   };
+
+  struct TextCursor;  // the text buffer as ReadWrappedLine reads it
 
   void Mark(MessageFlag f, bool on);
   bool Test(MessageFlag f) const;
