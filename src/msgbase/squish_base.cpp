@@ -375,6 +375,7 @@ int32_t SquishBase::MessageCount() {
 
 void SquishBase::ClearCurrent() {
   frame_ = {};
+  scratch_.clear();
   message_.fill(0);
   framePosition_ = 0;
   identifier_ = 0;
@@ -391,14 +392,18 @@ void SquishBase::ReadHeader() {
   identifier_ = r.identifier;
   if (frameHeaderSize_ < kFrameHeaderBytes || !FrameInFile(framePosition_, kMessageHeaderBytes))
     return;
-  scratch_.resize(frameHeaderSize_ + kMessageHeaderBytes);
+  // The text usually follows in the same read, which RewindText then uses.
+  const size_t headers = frameHeaderSize_ + kMessageHeaderBytes;
+  const uint64_t inFile = DataSize() - framePosition_;
+  scratch_.resize(static_cast<size_t>(std::min<uint64_t>(headers + kTextPrefetch, inFile)));
   uint32_t got = 0;
   Error err = SeekTo(env_, data_, framePosition_);
   if (err.ok()) err = ReadShared(env_, data_, scratch_, got);
-  if (!err.ok() || got != scratch_.size()) {
+  if (!err.ok() || got < headers) {
     if (!err.ok()) lastError_ = err;
     return;
   }
+  scratch_.resize(got);
   FrameHeader f = DecodeFrameHeader(std::span<const uint8_t, kFrameHeaderBytes>(
       scratch_.data(), kFrameHeaderBytes));
   if (f.messageLength < kMessageHeaderBytes) return;
@@ -414,10 +419,17 @@ void SquishBase::RewindText() {
   lineWrap_ = 0;
   if (!currentSound_) return;
   uint32_t want = std::min<uint32_t>(frame_.messageLength - kMessageHeaderBytes, kSquishTextMax);
-  uint64_t at = uint64_t{framePosition_} + frameHeaderSize_ + kMessageHeaderBytes;
-  uint32_t got = 0;
-  bool read = at + want <= DataSize() && SeekTo(env_, data_, static_cast<uint32_t>(at)).ok() &&
-              ReadShared(env_, data_, std::span(text_.data(), want), got).ok() && got == want;
+  const size_t headers = frameHeaderSize_ + kMessageHeaderBytes;
+  bool read = false;
+  if (scratch_.size() >= headers + want) {
+    std::copy_n(scratch_.begin() + static_cast<std::ptrdiff_t>(headers), want, text_.begin());
+    read = true;
+  } else {
+    const uint64_t at = uint64_t{framePosition_} + headers;
+    uint32_t got = 0;
+    read = at + want <= DataSize() && SeekTo(env_, data_, static_cast<uint32_t>(at)).ok() &&
+           ReadShared(env_, data_, std::span(text_.data(), want), got).ok() && got == want;
+  }
   if (!read) {
     env_.diagnostics.Sysop("Read Error in QVMSGSQU READTEXT");
     return;

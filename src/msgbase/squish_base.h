@@ -244,7 +244,10 @@ class SquishBase : public MessageBase {
 
   squish::FrameHeader frame_;
   squish::MessageHeaderBytes message_{};
-  std::vector<uint8_t> scratch_;  // frame and message header as read
+  // The current frame as ReadHeader read it: both headers and, when it was
+  // short enough, the text after them.
+  std::vector<uint8_t> scratch_;
+  static constexpr size_t kTextPrefetch = 4096;
   uint32_t framePosition_ = 0;
   uint32_t identifier_ = 0;
   bool currentSound_ = false;
