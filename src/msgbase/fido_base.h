@@ -36,8 +36,6 @@
 
 namespace brim {
 
-struct Door;
-
 // The store's error numbers (LastError; CommitMessage and OpenBase return them).
 namespace fidoerr {
 constexpr Error Fido(uint16_t code) { return {ErrorDomain::Fido, code}; }
