@@ -204,4 +204,27 @@ SampleBbs LargeSample(const std::string& root, int count) {
   return b;
 }
 
+SampleBbs ManyAreasSample(const std::string& root, int areas, int messagesEach) {
+  SampleBbs b = DefaultSample(root);
+  for (int n = 1; n <= areas; ++n) {
+    std::string number = std::to_string(n);
+    number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
+    SampleArea a;
+    a.tag = "GEN" + number;
+    a.description = "Generated area " + number;
+    // A lower-case path: the store's own CreateBase adds ".SQD", as a BBS
+    // configured that way leaves it.
+    a.path = root + "/bbs/msg/gen" + number;
+    a.attributes = attr::kPublic | attr::kEchomail;
+    a.access = "Normal";
+    a.primary = kBoss;
+    for (int i = 1; i <= messagesEach; ++i)
+      a.messages.push_back(Message("Writer " + std::to_string(i), "All",
+                                   "Message " + std::to_string(i) + " in " + a.tag, "03-04-00",
+                                   "12:00", "Text of message " + std::to_string(i) + ".\r"));
+    b.areas.push_back(std::move(a));
+  }
+  return b;
+}
+
 }  // namespace brim::sample

@@ -107,6 +107,10 @@ SampleBbs DemoSample(const std::string& root);
 // The default sample and one more echomail area, "BENCH", with `count`
 // generated messages.
 SampleBbs LargeSample(const std::string& root, int count);
+// The default sample and `areas` more echomail Squish areas, "GEN0001" on,
+// of `messagesEach` short messages, whose bases lie under lower-case names
+// (so the store leaves "gen0001.SQD": mixed case, as real BBSes have them).
+SampleBbs ManyAreasSample(const std::string& root, int areas, int messagesEach);
 
 // File images, byte for byte.
 std::string EncodeSystemParams(const SampleSystem& system);
