@@ -1,5 +1,6 @@
 #include "qwk/qwk_writer.h"
 
+#include <numeric>
 #include <span>
 
 #include "bbs/access_check.h"
@@ -18,22 +19,68 @@ namespace brim {
 
 namespace {
 
-bool WriteMessages(StoreEnv& files, QwkPacket& packet, std::span<const uint8_t> bytes) {
-  if (packet.writeFailed) return false;
+constexpr size_t kPendingLimit = 64 * 1024;
+
+// Writes `bytes` at the end of what is on disk; a message half on disk would
+// be read as one, so a failed write is cut off again.
+bool WriteWhole(StoreEnv& files, QwkPacket& packet, std::span<const uint8_t> bytes) {
   if (!WriteShared(files, packet.messages, bytes).ok()) {
-    // A message half on disk would be read as one; the packet ends with the
-    // last whole message instead.
     files.fs.Truncate(packet.messages.handle, packet.writePosition);
-    packet.writeFailed = true;
+    Ignore(SeekTo(files, packet.messages, packet.writePosition));
     return false;
   }
   packet.writePosition += static_cast<uint32_t>(bytes.size());
   return true;
 }
 
+// Puts the pending messages on disk. When the one large write fails, they
+// go one by one, so that the packet ends with the last whole message that
+// fits, as it did when every message was written on its own; the messages
+// after it are taken back from the count and the walk.
+void FlushMessages(StoreEnv& files, QwkPacket& packet) {
+  const auto all = util::AsBytes(packet.pending);
+  if (!all.empty() && !packet.writeFailed && !WriteWhole(files, packet, all)) {
+    size_t at = all.size() - std::accumulate(packet.pendingMessages.begin(),
+                                             packet.pendingMessages.end(), size_t{0},
+                                             [](size_t n, const auto& m) { return n + m.bytes; });
+    // Bytes before the first message (the banner) go first.
+    bool written = at == 0 || WriteWhole(files, packet, all.first(at));
+    bool anyMessage = false;
+    int32_t lastWritten = packet.lastPackedBefore;
+    for (const QwkPacket::PendingMessage& m : packet.pendingMessages) {
+      written = written && WriteWhole(files, packet, all.subspan(at, m.bytes));
+      at += m.bytes;
+      if (!written) {
+        --packet.packedCount;
+        continue;
+      }
+      anyMessage = true;
+      lastWritten = m.number;
+    }
+    if (!written) {
+      packet.writeFailed = true;
+      packet.walk.areaPacked = packet.areaPackedBefore || anyMessage;
+      packet.walk.lastPacked = lastWritten;
+    }
+  }
+  packet.pending.clear();
+  packet.pendingMessages.clear();
+  packet.areaPackedBefore = packet.walk.areaPacked;
+  packet.lastPackedBefore = packet.walk.lastPacked;
+}
+
+bool WriteMessages(QwkPacket& packet, std::span<const uint8_t> bytes) {
+  if (packet.writeFailed) return false;
+  packet.pending.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return true;
+}
+
 void PackAndAdvance(BuildContext& ctx, QwkPacket& packet, int area) {
   PackArea(ctx, packet, area);
+  FlushMessages(ctx.caller.term.files, packet);
   AdvanceLastRead(ctx.caller, ctx.config.setlastread, packet.walk);
+  packet.areaPackedBefore = packet.walk.areaPacked;
+  packet.lastPackedBefore = packet.walk.lastPacked;
 }
 
 }  // namespace
@@ -44,7 +91,7 @@ void qwkinit(Terminal& term, QwkPacket& packet) {
   packet.packedCount = 0;
   packet.writeFailed = !CreateOwnFile(term.files, packet.messages, qwk::kMessagesFile).ok();
   packet.writePosition = 0;
-  WriteMessages(term.files, packet, QwkBannerBlock());
+  WriteMessages(packet, QwkBannerBlock());
 }
 
 void PackNewMessages(BuildContext& ctx, QwkPacket& packet, bool allAreas, int area) {
@@ -59,6 +106,7 @@ void PackNewMessages(BuildContext& ctx, QwkPacket& packet, bool allAreas, int ar
   } else if (MayUseArea(c, area)) {
     PackAndAdvance(ctx, packet, area);
   }
+  FlushMessages(c.term.files, packet);
   CloseQuiet(c.term.files, packet.messages);
 }
 
@@ -110,9 +158,11 @@ bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& mess
   packet.blocks.assign(header.begin(), header.end());
   packet.blocks += packet.text;
   packet.blocks.resize(size_t{h.blocks} * qwk::kBlockSize, ' ');
-  if (!WriteMessages(c.term.files, packet, util::AsBytes(packet.blocks))) return false;
+  if (!WriteMessages(packet, util::AsBytes(packet.blocks))) return false;
   ++packet.packedCount;
-  return true;
+  packet.pendingMessages.push_back({static_cast<uint32_t>(packet.blocks.size()), message.number});
+  if (packet.pending.size() >= kPendingLimit) FlushMessages(c.term.files, packet);
+  return !packet.writeFailed;
 }
 
 }  // namespace brim

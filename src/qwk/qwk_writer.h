@@ -31,9 +31,21 @@ inline constexpr char kListFile[] = "qwklist";
 struct QwkPacket {
   PacketWalk walk;
   SharedFile messages;          // "messages.dat" while packing
-  uint32_t writePosition = 0;   // where the next message starts
+  uint32_t writePosition = 0;   // where the next message starts on disk
   int32_t packedCount = 0;      // messages written to this packet
   bool writeFailed = false;
+  // Messages packed since the last write to disk, one large write for many;
+  // each message's size and number, so that a write that fails takes back
+  // exactly the messages that did not reach the disk. The pending bytes are
+  // written before a lastread pointer moves and when the packet ends.
+  struct PendingMessage {
+    uint32_t bytes = 0;
+    int32_t number = 0;
+  };
+  std::string pending;
+  std::vector<PendingMessage> pendingMessages;
+  bool areaPackedBefore = false;  // the walk's state before the pending messages
+  int32_t lastPackedBefore = 0;
   // A control or list file could not be written whole: without them no
   // reader opens the packet, so it must not be sent.
   bool controlFailed = false;
