@@ -53,10 +53,10 @@ struct ManyAreasBbs {
                                              door.session.startDir),
                         door.params.areaBase, door.areas);
     brim::ReadLastUser(door, door.config, 1, door.lastUser);
-    door.user.name = brim::LastUserName(door);
-    door.download.ValidBases.assign(static_cast<size_t>(brim::AreaCount(door)) + 1, 0);
+    door.user.name = brim::LastUserName(door.lastUser);
+    door.download.ValidBases.assign(static_cast<size_t>(brim::AreaCount(door.areas)) + 1, 0);
     // Every tenth generated area, the last 2,000 of the table.
-    const int first = brim::AreaCount(door) - kAreas + 1;
+    const int first = brim::AreaCount(door.areas) - kAreas + 1;
     for (int i = 0; i < kSelected; ++i) {
       const int area = first + i * (kAreas / kSelected);
       door.user.areas[static_cast<size_t>(i)] = static_cast<int16_t>(area);

@@ -40,8 +40,8 @@ struct LargeBbs {
                                              door.session.startDir),
                         door.params.areaBase, door.areas);
     brim::ReadLastUser(door, door.config, 1, door.lastUser);
-    door.user.name = brim::LastUserName(door);
-    area = brim::AreaCount(door);  // the large area comes last
+    door.user.name = brim::LastUserName(door.lastUser);
+    area = brim::AreaCount(door.areas);  // the large area comes last
     door.user.areas[0] = static_cast<int16_t>(area);
     door.download.ValidBases.assign(static_cast<size_t>(area) + 1, 0);
     door.download.ValidBases[static_cast<size_t>(area)] = 1;

@@ -37,8 +37,6 @@ struct Door {
   operator Terminal&() { return term; }
   operator StoreEnv&() { return store; }
   operator DebugTrace&() { return debug; }
-  operator const AreaTable&() const { return areas; }
-  operator const LastUserRecord&() const { return lastUser; }
 
   platform::Platform& os;
   DoorConfig config;

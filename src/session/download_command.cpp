@@ -57,7 +57,7 @@ bool AnswerYes(Door& door) {
 // shows the next page (or, on a single page, returns to the menu, as Q
 // does); a number that is no area the caller may use is answered.
 bool ChooseOneArea(Door& door, int& area) {
-  const int count = AreaCount(door);
+  const int count = AreaCount(door.areas);
   AreaPage page = FirstSelectionPage(count);
   const bool paged = page.last < count;
   for (;;) {

@@ -105,7 +105,7 @@ void StartUp(Door& door) {
   door.session.userRecordIndex =
       LoadUserSettings(door.store, door.debug, UserFileModesOf(door.config), door.user);
   DebugLine(door, "User Stats " + caller.realName + " level " + Num(caller.securityLevel));
-  door.caller.location = util::Cut(LastUserLocation(door), 30);
+  door.caller.location = util::Cut(LastUserLocation(door.lastUser), 30);
   DebugLine(door, "location " + caller.location);
   TraceLastUserDate(door);
   DebugLine(door, "Access is now " + Num(caller.securityLevel));

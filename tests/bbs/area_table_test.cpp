@@ -93,21 +93,21 @@ TEST_F(AreaTableTest, LoadsAreasWithTheirStringsAndTrace) {
   test::StartTrace(t.door);
   test::LoadAreas(t.door);
 
-  ASSERT_EQ(AreaCount(t.door), 2);
-  EXPECT_EQ(AreaTag(t.door, 1), "FIDOAREA");
-  EXPECT_EQ(AreaDescription(t.door, 1), "FIDOAREA area");
-  EXPECT_EQ(AreaPath(t.door, 1), "/msg/FIDOAREA");
-  EXPECT_EQ(AreaAccess(t.door, 1), "Normal");
-  EXPECT_EQ(AreaOrigin(t.door, 1), "");  // an offset at a NUL
-  EXPECT_EQ(AreaBarricade(t.door, 1), "bar.lst");
-  EXPECT_TRUE(AreaIsFido(t.door, 1));
-  EXPECT_FALSE(AreaIsFido(t.door, 2));
-  EXPECT_EQ(AreaOrigin(t.door, 2), "ECHO area");
+  ASSERT_EQ(AreaCount(t.door.areas), 2);
+  EXPECT_EQ(AreaTag(t.door.areas, 1), "FIDOAREA");
+  EXPECT_EQ(AreaDescription(t.door.areas, 1), "FIDOAREA area");
+  EXPECT_EQ(AreaPath(t.door.areas, 1), "/msg/FIDOAREA");
+  EXPECT_EQ(AreaAccess(t.door.areas, 1), "Normal");
+  EXPECT_EQ(AreaOrigin(t.door.areas, 1), "");  // an offset at a NUL
+  EXPECT_EQ(AreaBarricade(t.door.areas, 1), "bar.lst");
+  EXPECT_TRUE(AreaIsFido(t.door.areas, 1));
+  EXPECT_FALSE(AreaIsFido(t.door.areas, 2));
+  EXPECT_EQ(AreaOrigin(t.door.areas, 2), "ECHO area");
   const AreaEntry& e = t.door.areas.entries[1];
   EXPECT_EQ(e.primaryAddress, (util::NetAddress{1, 234, 5, 0}));
   EXPECT_EQ(e.secondaryAddress, (util::NetAddress{2, 345, 6, 7}));
-  EXPECT_TRUE(AreaUsable(t.door, 1));
-  EXPECT_TRUE(AreaUsable(t.door, 2));
+  EXPECT_TRUE(AreaUsable(t.door.areas, 1));
+  EXPECT_TRUE(AreaUsable(t.door.areas, 2));
 
   const std::string base = t.dir / "marea";
   EXPECT_EQ(Trace(), (std::vector<std::string>{
@@ -128,9 +128,9 @@ TEST_F(AreaTableTest, IndexSizeGivesTheAreaCount) {
       std::string index = records ? Index({0, static_cast<uint32_t>(data.size() / 2)}) : "";
       u.dir.Write("marea.idx", index + std::string(extra, '\x55'));
       test::LoadAreas(u.door);
-      EXPECT_EQ(AreaCount(u.door), areas);
+      EXPECT_EQ(AreaCount(u.door.areas), areas);
       if (areas) {
-        EXPECT_EQ(AreaTag(u.door, 2), "A1");
+        EXPECT_EQ(AreaTag(u.door.areas, 2), "A1");
       }
     }
   }
@@ -165,7 +165,7 @@ TEST_F(AreaTableTest, AccessOverridesTakeTheLastAccessEntry) {
     for (size_t i = 0; i < c.codes.size(); ++i) r.overrides.push_back({c.codes[i], ofs[i + 1]});
     WriteAreas(u, {r});
     test::LoadAreas(u.door);
-    EXPECT_EQ(AreaAccess(u.door, 1), c.access);
+    EXPECT_EQ(AreaAccess(u.door.areas, 1), c.access);
   }
 }
 
@@ -176,16 +176,16 @@ TEST_F(AreaTableTest, DivisionMarkerKeepsItsNumberAndHasNoStrings) {
   end.attributes = 0x8000 | 0x0003;
   WriteAreas(t, {Area("ONE"), marker, Area("THREE"), end, Area("FIVE")});
   test::LoadAreas(t.door);
-  ASSERT_EQ(AreaCount(t.door), 5);
-  EXPECT_TRUE(AreaIsDivision(t.door, 2));
-  EXPECT_TRUE(AreaIsDivision(t.door, 4));
-  EXPECT_FALSE(AreaIsDivision(t.door, 3));
-  EXPECT_EQ(AreaTag(t.door, 2), "");
-  EXPECT_EQ(AreaDescription(t.door, 4), "");
-  EXPECT_EQ(AreaTag(t.door, 3), "THREE");
-  EXPECT_EQ(AreaTag(t.door, 5), "FIVE");
-  EXPECT_FALSE(AreaUsable(t.door, 2));
-  EXPECT_TRUE(AreaUsable(t.door, 3));
+  ASSERT_EQ(AreaCount(t.door.areas), 5);
+  EXPECT_TRUE(AreaIsDivision(t.door.areas, 2));
+  EXPECT_TRUE(AreaIsDivision(t.door.areas, 4));
+  EXPECT_FALSE(AreaIsDivision(t.door.areas, 3));
+  EXPECT_EQ(AreaTag(t.door.areas, 2), "");
+  EXPECT_EQ(AreaDescription(t.door.areas, 4), "");
+  EXPECT_EQ(AreaTag(t.door.areas, 3), "THREE");
+  EXPECT_EQ(AreaTag(t.door.areas, 5), "FIVE");
+  EXPECT_FALSE(AreaUsable(t.door.areas, 2));
+  EXPECT_TRUE(AreaUsable(t.door.areas, 3));
 }
 
 TEST_F(AreaTableTest, DesqviewTakesTheIndexFromTheStartDirectory) {
@@ -198,8 +198,8 @@ TEST_F(AreaTableTest, DesqviewTakesTheIndexFromTheStartDirectory) {
   t.door.config.Desqview = true;
   test::StartTrace(t.door);
   test::LoadAreas(t.door);
-  EXPECT_EQ(AreaCount(t.door), 2);
-  EXPECT_EQ(AreaTag(t.door, 2), "TWO");
+  EXPECT_EQ(AreaCount(t.door.areas), 2);
+  EXPECT_EQ(AreaTag(t.door.areas, 2), "TWO");
   EXPECT_EQ(Trace()[1], "indexpath " + t.dir.path() + "\\marea.idx");
   EXPECT_EQ(Trace()[2], "datapath  " + t.dir.path() + "/bbs/marea.dat");
 }
@@ -258,10 +258,10 @@ TEST_F(AreaTableTest, NumbersOutsideTheTableGiveNothing) {
   WriteAreas(t, {Area("ONE")});
   test::LoadAreas(t.door);
   for (int n : {0, -1, 2, 65536}) {
-    EXPECT_EQ(AreaTag(t.door, n), "");
-    EXPECT_EQ(AreaPath(t.door, n), "");
-    EXPECT_FALSE(AreaIsFido(t.door, n));
-    EXPECT_FALSE(AreaUsable(t.door, n));
+    EXPECT_EQ(AreaTag(t.door.areas, n), "");
+    EXPECT_EQ(AreaPath(t.door.areas, n), "");
+    EXPECT_FALSE(AreaIsFido(t.door.areas, n));
+    EXPECT_FALSE(AreaUsable(t.door.areas, n));
   }
 }
 
@@ -280,9 +280,9 @@ TEST_F(AreaTableTest, LargeHeapsResolveAndBadOffsetsGiveEmptyStrings) {
   t.dir.Write("marea.dat", data);
   t.dir.Write("marea.idx", Index({0}));
   test::LoadAreas(t.door);
-  EXPECT_EQ(AreaTag(t.door, 1), "FARTAG");
-  EXPECT_EQ(AreaDescription(t.door, 1), "");
-  EXPECT_EQ(AreaPath(t.door, 1), "NOEND");
+  EXPECT_EQ(AreaTag(t.door.areas, 1), "FARTAG");
+  EXPECT_EQ(AreaDescription(t.door.areas, 1), "");
+  EXPECT_EQ(AreaPath(t.door.areas, 1), "NOEND");
 }
 
 // Damaged records are traced and kept (numbering holds); the load goes on.
@@ -318,10 +318,10 @@ TEST_F(AreaTableTest, DamagedRecordsAreTracedAndKept) {
     u.dir.Write("marea.idx", Index({0, static_cast<uint32_t>(good.size() + c.skip)}));
     test::StartTrace(u.door);
     test::LoadAreas(u.door);
-    ASSERT_EQ(AreaCount(u.door), 2);
-    EXPECT_EQ(AreaTag(u.door, 1), "GOOD");
-    EXPECT_EQ(AreaUsable(u.door, 2), c.usable);
-    EXPECT_EQ(AreaTag(u.door, 2), c.tag);
+    ASSERT_EQ(AreaCount(u.door.areas), 2);
+    EXPECT_EQ(AreaTag(u.door.areas, 1), "GOOD");
+    EXPECT_EQ(AreaUsable(u.door.areas, 2), c.usable);
+    EXPECT_EQ(AreaTag(u.door.areas, 2), c.tag);
     EXPECT_EQ(test::TraceLines(u).back(), c.trace);
   }
 }
@@ -330,7 +330,7 @@ TEST_F(AreaTableTest, MissingIndexGoesOnWithNoAreas) {
   test::StartTrace(t.door);
   t.dir.Write("marea.dat", Area("ONE").Bytes());
   EXPECT_EQ(test::ExitCodeOf([&] { test::LoadAreas(t.door); }), -1);
-  EXPECT_EQ(AreaCount(t.door), 0);
+  EXPECT_EQ(AreaCount(t.door.areas), 0);
   const std::string log = test::ErrorLogText(t);
   EXPECT_NE(log.find("IO error on " + (t.dir / "marea") + ".idx\r\n"), std::string::npos);
   EXPECT_EQ(log.find("Exiting"), std::string::npos);
@@ -354,7 +354,7 @@ TEST_F(AreaTableTest, ReadsInReadMode) {
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;
   test::LoadAreas(f.door);
-  EXPECT_EQ(AreaTag(f.door, 1), "ONE");
+  EXPECT_EQ(AreaTag(f.door.areas, 1), "ONE");
   EXPECT_EQ(f.fs.modes, std::vector<platform::OpenMode>(1001, 0x40));  // index, then data
 }
 
@@ -365,7 +365,7 @@ TEST_F(AreaTableTest, AFailingIndexCloseIsLoggedAndTheLoadGoesOn) {
   f.base.dir.Write("marea.idx", Index({0}));
   f.fs.closeError = platform::fserr::kGeneral;
   EXPECT_EQ(test::ExitCodeOf([&] { test::LoadAreas(f.door); }), -1);
-  EXPECT_EQ(AreaTag(f.door, 1), "ONE");
+  EXPECT_EQ(AreaTag(f.door.areas, 1), "ONE");
   const std::string log = test::ErrorLogText(f.base);
   EXPECT_NE(log.find("ioerror closing indexfile \r\n"), std::string::npos);
   EXPECT_EQ(log.find("Exiting"), std::string::npos);

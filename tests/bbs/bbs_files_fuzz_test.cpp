@@ -62,10 +62,10 @@ TEST_F(FuzzTest, AreaIndexAndData) {
     t.dir.Write("marea.idx", i % 3 == 0 ? index : Damage(index, rng));
     t.dir.Write("marea.dat", i % 3 == 1 ? data : Damage(data, rng));
     ASSERT_EQ(test::ExitCodeOf([&] { test::LoadAreas(t.door); }), -1);
-    for (int n = 0; n <= AreaCount(t.door) + 1; ++n) {
-      AreaTag(t.door, n), AreaDescription(t.door, n), AreaPath(t.door, n);
-      AreaAccess(t.door, n), AreaOrigin(t.door, n), AreaBarricade(t.door, n);
-      AreaAllowsPrivate(t.door, n, CallerIsSysop(t.door)), AreaIsDivision(t.door, n), AreaUsable(t.door, n);
+    for (int n = 0; n <= AreaCount(t.door.areas) + 1; ++n) {
+      AreaTag(t.door.areas, n), AreaDescription(t.door.areas, n), AreaPath(t.door.areas, n);
+      AreaAccess(t.door.areas, n), AreaOrigin(t.door.areas, n), AreaBarricade(t.door.areas, n);
+      AreaAllowsPrivate(t.door.areas, n, CallerIsSysop(t.door)), AreaIsDivision(t.door.areas, n), AreaUsable(t.door.areas, n);
     }
     RecordEchoToss(t.door.os.fs, t.door.params.echoTossLog255, t.door.areas, 1);
   }
@@ -89,8 +89,8 @@ TEST_F(FuzzTest, LastUserFile) {
   for (int i = 0; i < kRounds; ++i) {
     t.dir.Write("lastus01.bbs", Damage(good, rng));
     ASSERT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, t.door.config, 1, t.door.lastUser); }), -1);
-    LastUserName(t.door), LastUserLocation(t.door), LastUserAlias(t.door);
-    LastUserHoldsKey(t.door, 'A');
+    LastUserName(t.door.lastUser), LastUserLocation(t.door.lastUser), LastUserAlias(t.door.lastUser);
+    LastUserHoldsKey(t.door.lastUser, 'A');
   }
 }
 

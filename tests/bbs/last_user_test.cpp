@@ -25,11 +25,11 @@ TEST(LastUser, ReadsTheFiveFields) {
                                            0x80000101));
   test::StartTrace(t.door);
   ReadLastUser(t.door, t.door.config, 1, t.door.lastUser);
-  EXPECT_EQ(LastUserName(t.door), "Jane Caller");
-  EXPECT_EQ(LastUserLocation(t.door), "Springfield");
-  EXPECT_EQ(LastUserAlias(t.door), "Janie");
-  EXPECT_EQ(LastUserLastReadSlot(t.door), 513);
-  EXPECT_EQ(LastUserKeyWord(t.door), 0x80000101u);
+  EXPECT_EQ(LastUserName(t.door.lastUser), "Jane Caller");
+  EXPECT_EQ(LastUserLocation(t.door.lastUser), "Springfield");
+  EXPECT_EQ(LastUserAlias(t.door.lastUser), "Janie");
+  EXPECT_EQ(LastUserLastReadSlot(t.door.lastUser), 513);
+  EXPECT_EQ(LastUserKeyWord(t.door.lastUser), 0x80000101u);
   EXPECT_EQ(test::TraceLines(t),
             (std::vector<std::string>{"readlastuser", "lastuser file reset"}));
 }
@@ -49,7 +49,7 @@ TEST(LastUser, FileNameCarriesTheNodeWithAtLeastTwoDigits) {
     t.dir.Write(std::string("bbs/") + c.file,
                 LastUserFile("Node " + std::to_string(c.node), "", "", 0, 0));
     ReadLastUser(t.door, t.door.config, c.node, t.door.lastUser);
-    EXPECT_EQ(LastUserName(t.door), "Node " + std::to_string(c.node));
+    EXPECT_EQ(LastUserName(t.door.lastUser), "Node " + std::to_string(c.node));
   }
   test::TestDoor t;
   EXPECT_EQ(LastUserFileName(t.door.config.LastUserPath, 3), "\\lastus03.bbs");  // the root of the current drive
@@ -61,11 +61,11 @@ TEST(LastUser, AShortFileLeavesTheRestZero) {
   t.door.lastUser.bytes.fill(0xFF);
   t.dir.Write("lastus02.bbs", LastUserFile("Bob", "Shelbyville", "Bobby", 7, 1).substr(0, 100));
   ReadLastUser(t.door, t.door.config, 2, t.door.lastUser);
-  EXPECT_EQ(LastUserName(t.door), "Bob");
-  EXPECT_EQ(LastUserLocation(t.door), "Shelbyville");
-  EXPECT_EQ(LastUserAlias(t.door), "Bobby");
-  EXPECT_EQ(LastUserLastReadSlot(t.door), 0);
-  EXPECT_EQ(LastUserKeyWord(t.door), 0u);
+  EXPECT_EQ(LastUserName(t.door.lastUser), "Bob");
+  EXPECT_EQ(LastUserLocation(t.door.lastUser), "Shelbyville");
+  EXPECT_EQ(LastUserAlias(t.door.lastUser), "Bobby");
+  EXPECT_EQ(LastUserLastReadSlot(t.door.lastUser), 0);
+  EXPECT_EQ(LastUserKeyWord(t.door.lastUser), 0u);
 }
 
 TEST(LastUser, MissingFileStopsTheDoor) {
@@ -91,7 +91,7 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
                        Case{'B', false}, Case{'X', true}, Case{'W', false}, Case{'a', false},
                        Case{'x', false}, Case{'9', false}, Case{'\0', false}, Case{'!', false}}) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(LastUserHoldsKey(t.door, c.key), c.held);
+    EXPECT_EQ(LastUserHoldsKey(t.door.lastUser, c.key), c.held);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(LastUser, OpensInReadModeRetrying) {
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;
   ReadLastUser(f.door, f.door.config, 1, f.door.lastUser);
-  EXPECT_EQ(LastUserName(f.door), "Jane");
+  EXPECT_EQ(LastUserName(f.door.lastUser), "Jane");
   EXPECT_EQ(f.fs.modes.back(), 0x40);
 }
 

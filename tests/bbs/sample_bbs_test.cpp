@@ -35,37 +35,37 @@ TEST(SampleBbs, TheDoorReadsTheDefaultSample) {
 
   EXPECT_EQ(t.door.params.rootName, "BRIMDEMO");
   EXPECT_EQ(t.door.params.areaBase, t.dir / "demo/bbs/marea");
-  ASSERT_EQ(AreaCount(t.door), static_cast<int>(bbs.areas.size()));
+  ASSERT_EQ(AreaCount(t.door.areas), static_cast<int>(bbs.areas.size()));
   int fido = 0, divisions = 0;
-  for (int n = 1; n <= AreaCount(t.door); ++n) {
+  for (int n = 1; n <= AreaCount(t.door.areas); ++n) {
     const sample::SampleArea& a = bbs.areas[static_cast<size_t>(n - 1)];
-    if (AreaIsDivision(t.door, n)) {
+    if (AreaIsDivision(t.door.areas, n)) {
       ++divisions;
       continue;
     }
     SCOPED_TRACE(a.tag);
-    EXPECT_EQ(AreaTag(t.door, n), a.tag);
-    EXPECT_EQ(AreaDescription(t.door, n), a.description);
-    EXPECT_EQ(AreaPath(t.door, n), a.path);
-    EXPECT_EQ(AreaOrigin(t.door, n), a.origin);
-    EXPECT_EQ(AreaAccess(t.door, n), a.overrides.empty() ? a.access : a.overrides.back().access);
-    fido += AreaIsFido(t.door, n);
-    EXPECT_TRUE(t.dir.Exists(AreaIsFido(t.door, n) ? a.path.substr(t.dir.path().size() + 1)
+    EXPECT_EQ(AreaTag(t.door.areas, n), a.tag);
+    EXPECT_EQ(AreaDescription(t.door.areas, n), a.description);
+    EXPECT_EQ(AreaPath(t.door.areas, n), a.path);
+    EXPECT_EQ(AreaOrigin(t.door.areas, n), a.origin);
+    EXPECT_EQ(AreaAccess(t.door.areas, n), a.overrides.empty() ? a.access : a.overrides.back().access);
+    fido += AreaIsFido(t.door.areas, n);
+    EXPECT_TRUE(t.dir.Exists(AreaIsFido(t.door.areas, n) ? a.path.substr(t.dir.path().size() + 1)
                                                    : "demo/bbs/msg"));
   }
   EXPECT_EQ(fido, 1);
   EXPECT_EQ(divisions, 1);
   EXPECT_EQ(t.door.classes.classes.size(), bbs.classes.size());
-  EXPECT_EQ(LastUserName(t.door), "SYSOP");
-  EXPECT_EQ(LastUserLastReadSlot(t.door), 0);
-  EXPECT_TRUE(LastUserHoldsKey(t.door, '1'));
-  EXPECT_TRUE(LastUserHoldsKey(t.door, 'A'));
+  EXPECT_EQ(LastUserName(t.door.lastUser), "SYSOP");
+  EXPECT_EQ(LastUserLastReadSlot(t.door.lastUser), 0);
+  EXPECT_TRUE(LastUserHoldsKey(t.door.lastUser, '1'));
+  EXPECT_TRUE(LastUserHoldsKey(t.door.lastUser, 'A'));
   EXPECT_TRUE(t.dir.Exists("demo/bbs/attach/brimdemo.txt"));
 
   for (const sample::SampleLastUser& u : bbs.lastUsers) {
     ReadLastUser(t.door, t.door.config, u.node, t.door.lastUser);
-    EXPECT_EQ(LastUserName(t.door), u.name);
-    EXPECT_EQ(LastUserLastReadSlot(t.door), u.lastReadSlot);
+    EXPECT_EQ(LastUserName(t.door.lastUser), u.name);
+    EXPECT_EQ(LastUserLastReadSlot(t.door.lastUser), u.lastReadSlot);
   }
 }
 
@@ -90,14 +90,14 @@ TEST(SampleBbs, CommandWritesTheSampleAndTheDoorsIni) {
   EXPECT_EQ(ini.find(';'), std::string::npos);
   test::TestDoor t;
   ReadSample(t, dir / "x", 12);
-  EXPECT_EQ(LastUserName(t.door), "Night Owl");
-  EXPECT_GT(AreaCount(t.door), 22);
+  EXPECT_EQ(LastUserName(t.door.lastUser), "Night Owl");
+  EXPECT_GT(AreaCount(t.door.areas), 22);
 
   const std::string large = std::string(BRIM_SAMPLE_BBS) + " " + (dir / "y") + " --large 50 >/dev/null";
   ASSERT_EQ(std::system(large.c_str()), 0);
   test::TestDoor u;
   ReadSample(u, dir / "y", 1);
-  EXPECT_EQ(AreaTag(u.door, AreaCount(u.door)), "BENCH");
+  EXPECT_EQ(AreaTag(u.door.areas, AreaCount(u.door.areas)), "BENCH");
   EXPECT_EQ(sample::LargeSample("/r", 50).areas.back().messages.size(), 50u);
 
   const std::string bad = std::string(BRIM_SAMPLE_BBS) + " 2>/dev/null";

@@ -92,7 +92,7 @@ class PacketBbs : public ::testing::Test {
     door.download.ValidBases.assign(areas.size() + 1, 0);
     size_t slot = 0;
     for (size_t n = 1; n <= areas.size(); ++n) {
-      if (AreaIsDivision(door, static_cast<int>(n))) continue;
+      if (AreaIsDivision(door.areas, static_cast<int>(n))) continue;
       door.download.ValidBases[n] = 1;
       door.user.areas[slot++] = static_cast<int16_t>(n);
     }
