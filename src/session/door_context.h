@@ -35,7 +35,6 @@ struct Door {
 
   // The narrow contexts, for the layers that ask for them.
   operator Terminal&() { return term; }
-  operator DebugTrace&() { return debug; }
 
   platform::Platform& os;
   DoorConfig config;

@@ -132,7 +132,7 @@ void DownloadCommand(Door& door, char key) {
   LogLine(door, format.DownloadLogLine());
 
   ClearScreen(door);
-  DebugLine(door, "about to start process " + door.session.workDir);
+  DebugLine(door.debug, "about to start process " + door.session.workDir);
   if (door.os.fs.ChangeDir(door.session.workDir) != platform::fserr::kOk)
     ErrorLog(door, "Couldn't change to work directory " + door.session.workDir, 255, true);
   if (!EnoughFreeSpace(door)) {

@@ -53,7 +53,7 @@ void PrepareUserSettings(Door& door) {
 
 void TraceLastUserDate(Door& door) {
   const util::DateTime d = util::UnixToDateTime(door.user.lastDate);
-  DebugLine(door, "Converted LastUserDate " + Num(d.year) + " " + Num(d.month) + " " +
+  DebugLine(door.debug, "Converted LastUserDate " + Num(d.year) + " " + Num(d.month) + " " +
                       Num(d.day) + " " + Num(d.hour));
 }
 
@@ -80,43 +80,43 @@ void StartUp(Door& door) {
   ReadConfiguration(door);
   if (door.config.Debug) OpenDebugTrace(door);
   // The build's identification stays out of the BBS's log.
-  DebugLine(door, "Compiled by " + BuildTools() + " on " + BuildDate());
-  DebugLine(door, std::string("BRIM for ") + "OS/2" + " V" + kDoorVersion + " compiled " +
+  DebugLine(door.debug, "Compiled by " + BuildTools() + " on " + BuildDate());
+  DebugLine(door.debug, std::string("BRIM for ") + "OS/2" + " V" + kDoorVersion + " compiled " +
                       BuildTools() + " on " + BuildDate());
-  DebugLine(door, "--------");
-  DebugLine(door, "initdoor");
+  DebugLine(door.debug, "--------");
+  DebugLine(door.debug, "initdoor");
   initdoor(door, door.caller, door.config);
   door.store.node = door.caller.node;
-  DebugLine(door, "getprmstrings");
+  DebugLine(door.debug, "getprmstrings");
   getprmstrings(door.term, ReadModeOf(door.config), door.config.PrmPath, door.params, door.runtime);
   const CallerInfo& caller = door.caller;
-  DebugLine(door, "User  :" + caller.userName + " " + caller.realName);
-  DebugLine(door, "level :" + Num(caller.securityLevel));
-  DebugLine(door, "about to load index");
+  DebugLine(door.debug, "User  :" + caller.userName + " " + caller.realName);
+  DebugLine(door.debug, "level :" + Num(caller.securityLevel));
+  DebugLine(door.debug, "about to load index");
   LoadAreaTable(door.term, ReadModeOf(door.config),
                 AreaIndexName(door.params.areaBase, door.config.Desqview, door.session.startDir),
                 door.params.areaBase, door.areas);
-  DebugLine(door, "about to readaccesslevels");
+  DebugLine(door.debug, "about to readaccesslevels");
   LoadAccessClasses(door.term, ReadModeOf(door.config), door.params.accessBase, door.classes);
-  DebugLine(door, "Checking LastUS" + Num(caller.node) + ".bbs");
+  DebugLine(door.debug, "Checking LastUS" + Num(caller.node) + ".bbs");
   ReadLastUser(door, door.config, caller.node, door.lastUser);
   PrepareUserSettings(door);
-  DebugLine(door, "Reading BRIM User Record for " + door.user.name);
+  DebugLine(door.debug, "Reading BRIM User Record for " + door.user.name);
   door.session.userRecordIndex =
       LoadUserSettings(door.store, door.debug, UserFileModesOf(door.config), door.user);
-  DebugLine(door, "User Stats " + caller.realName + " level " + Num(caller.securityLevel));
+  DebugLine(door.debug, "User Stats " + caller.realName + " level " + Num(caller.securityLevel));
   door.caller.location = util::Cut(LastUserLocation(door.lastUser), 30);
-  DebugLine(door, "location " + caller.location);
+  DebugLine(door.debug, "location " + caller.location);
   TraceLastUserDate(door);
-  DebugLine(door, "Access is now " + Num(caller.securityLevel));
+  DebugLine(door.debug, "Access is now " + Num(caller.securityLevel));
   LogLine(door, "User: " + caller.realName + " " + caller.userName);
   door.session.quitRequested = false;
   door.download = DownloadState{};
   door.session.maxMessages = 500;
-  DebugLine(door, "BBS Name    : " + door.runtime.bbsName);
-  DebugLine(door, "Rootname    : " + door.params.rootName);
-  DebugLine(door, "Sysop Name  : " + door.runtime.sysopName);
-  DebugLine(door, "Sysop Sec   : " + Num(door.config.SysSec));
+  DebugLine(door.debug, "BBS Name    : " + door.runtime.bbsName);
+  DebugLine(door.debug, "Rootname    : " + door.params.rootName);
+  DebugLine(door.debug, "Sysop Name  : " + door.runtime.sysopName);
+  DebugLine(door.debug, "Sysop Sec   : " + Num(door.config.SysSec));
 }
 
 void BuildStatusTexts(Door& door) {
@@ -185,10 +185,10 @@ void Shutdown(Door& door) {
   LogLine(door, "User finished");
   LogLine(door, "END");
   door.areas = AreaTable{};
-  DebugLine(door, "about to change dir to " + startDir);
+  DebugLine(door.debug, "about to change dir to " + startDir);
   fs.ChangeDir(startDir);
   SaveUserSettings(door.store, door.debug, door.user, door.session.userRecordIndex);
-  DebugLine(door, "current " + fs.CurrentDir());
+  DebugLine(door.debug, "current " + fs.CurrentDir());
   CleanWorkDirectory(door);
   fs.ChangeDir(startDir);
   if (door.open.currentBase) DisposeBase(door.open.currentBase);

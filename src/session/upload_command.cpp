@@ -77,7 +77,7 @@ void UploadCommand(Door& door) {
   if (!door.caller.localMode) CleanWorkDirectory(door);
   LogLine(door, "Uploaded " + names.current);
   if (door.os.fs.ChangeDir(door.session.workDir) != platform::fserr::kOk) {
-    DebugLine(door, "Error changing to work dir.");
+    DebugLine(door.debug, "Error changing to work dir.");
     return;
   }
   if (door.caller.localMode) {

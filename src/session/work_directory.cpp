@@ -14,7 +14,7 @@ void EnterWorkDirectory(Door& door) {
   SessionState& s = door.session;
   s.workDir = util::Cut(door.config.WorkDirectory + "." + util::IntToStr(door.caller.node),
                         util::kMaxText);
-  DebugLine(door, "work dir is " + s.workDir);
+  DebugLine(door.debug, "work dir is " + s.workDir);
   if (fs.ChangeDir(s.workDir) == platform::fserr::kOk) return;
   if (fs.MakeDir(s.workDir) != platform::fserr::kOk) return;
   if (fs.ChangeDir(s.workDir) != platform::fserr::kOk)
@@ -25,7 +25,7 @@ void CleanWorkDirectory(Door& door) {
   auto& fs = door.os.fs;
   const uint16_t err = fs.ChangeDir(door.session.workDir);
   if (err != platform::fserr::kOk) {
-    DebugLine(door, "error " + util::IntToStr(err) + " changing to work dir!!!");
+    DebugLine(door.debug, "error " + util::IntToStr(err) + " changing to work dir!!!");
     return;
   }
   LogLine(door, "Cleaning work directory");
@@ -33,9 +33,9 @@ void CleanWorkDirectory(Door& door) {
   // it goes, links as themselves. What cannot be removed stays; the rest
   // still goes.
   if (!platform::EmptyDirectory(fs, door.session.workDir))
-    DebugLine(door, "work dir not emptied completely");
+    DebugLine(door.debug, "work dir not emptied completely");
   if (fs.ChangeDir(door.session.startDir) != platform::fserr::kOk) {
-    DebugLine(door, "Error changing to main dir!!");
+    DebugLine(door.debug, "Error changing to main dir!!");
     EndProgram(250);
   }
 }

@@ -14,7 +14,7 @@ TEST(DebugTrace, FailedCloseIsToldToTheSysopOnly) {
   test::FaultyDoor fd;
   fd.door.config.Debug = true;
   OpenDebugTrace(fd.door);
-  DebugLine(fd.door, "a line");
+  DebugLine(fd.door.debug, "a line");
   fd.fs.closeError = platform::fserr::kDiskFull;
   testing::internal::CaptureStdout();
   CloseDebugTrace(fd.door);
