@@ -52,7 +52,7 @@ struct ManyAreasBbs {
                         brim::AreaIndexName(door.params.areaBase, door.config.Desqview,
                                              door.session.startDir),
                         door.params.areaBase, door.areas);
-    brim::ReadLastUser(door, door.config, 1, door.lastUser);
+    brim::ReadLastUser(door.term, door.config, 1, door.lastUser);
     door.user.name = brim::LastUserName(door.lastUser);
     door.download.ValidBases.assign(static_cast<size_t>(brim::AreaCount(door.areas)) + 1, 0);
     // Every tenth generated area, the last 2,000 of the table.

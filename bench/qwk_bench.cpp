@@ -39,7 +39,7 @@ struct LargeBbs {
                         brim::AreaIndexName(door.params.areaBase, door.config.Desqview,
                                              door.session.startDir),
                         door.params.areaBase, door.areas);
-    brim::ReadLastUser(door, door.config, 1, door.lastUser);
+    brim::ReadLastUser(door.term, door.config, 1, door.lastUser);
     door.user.name = brim::LastUserName(door.lastUser);
     area = brim::AreaCount(door.areas);  // the large area comes last
     door.user.areas[0] = static_cast<int16_t>(area);

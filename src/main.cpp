@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     DoorMain(*door);
-    SetColour(*door, 7, 0);
-    ClearScreen(*door);
+    SetColour(door->term, 7, 0);
+    ClearScreen(door->term);
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
-  PortFlush(*door);
+  PortFlush(door->term);
   CloseDebugTrace(*door);
   console->Shutdown(door->term.screen);
   return code;

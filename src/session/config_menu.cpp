@@ -20,36 +20,36 @@ constexpr int16_t kDefaultPackageSize = 500;
 constexpr uint8_t kBlinkingLightRed = 140;
 
 void ShowStartDirScreen(Door& door, std::string_view name) {
-  ShowAnsiFile(door, door.session.startDir + "\\" + std::string(name), false);
+  ShowAnsiFile(door.term, door.session.startDir + "\\" + std::string(name), false);
 }
 
 // One entry of the menu; unknown keys do nothing.
 void RunConfigCommand(Door& door, uint8_t key) {
   switch (key) {
     case 'S':
-      LogLine(door, "Picked Protocol");
+      LogLine(door.term, "Picked Protocol");
       door.user.protocol =
-          PickProtocol(door, door.config, door.user.protocol, door.session.startDir);
+          PickProtocol(door.term, door.config, door.user.protocol, door.session.startDir);
       break;
     case 'P':
-      LogLine(door, "Picked Archiver");
-      door.user.archiver = PickArchiver(door, door.config, door.transfer, door.user.archiver,
+      LogLine(door.term, "Picked Archiver");
+      door.user.archiver = PickArchiver(door.term, door.config, door.transfer, door.user.archiver,
                                         door.session.startDir);
       break;
     case 'D':
-      LogLine(door, "Set default areas");
+      LogLine(door.term, "Set default areas");
       AreaSelectionMenu(door.term, AccessRulesOf(door), door.open, door.user);
       break;
     case 'L':
-      LogLine(door, "Set package size");
+      LogLine(door.term, "Set package size");
       SetPackageSize(door);
       break;
     case 'R':
-      LogLine(door, "Reset messages");
+      LogLine(door.term, "Reset messages");
       LastReadResetMenu(door.term, AccessRulesOf(door), door.open, door.user);
       break;
     case 'O':
-      LogLine(door, "Picked files");
+      LogLine(door.term, "Picked files");
       PickFiles(door);
       break;
     default:
@@ -67,49 +67,49 @@ int16_t PackageSizeFromText(std::string_view text) {
 
 void ConfigureMenu(Door& door) {
   for (;;) {
-    SetBackground(door, 0);
-    ClearScreen(door);
+    SetBackground(door.term, 0);
+    ClearScreen(door.term);
     ShowStartDirScreen(door, "config.ans");
-    SetColour(door, 15, 1);
-    GotoXY(door, 1, 18);
-    Print(door, "Configure Command: ");
-    const uint8_t key = static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door))));
-    ClearScreen(door);
+    SetColour(door.term, 15, 1);
+    GotoXY(door.term, 1, 18);
+    Print(door.term, "Configure Command: ");
+    const uint8_t key = static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door.term))));
+    ClearScreen(door.term);
     if (key == 'Q') return;
     RunConfigCommand(door, key);
-    if (ConnectionLost(door)) return;
+    if (ConnectionLost(door.term)) return;
   }
 }
 
 void SetPackageSize(Door& door) {
-  SetBackground(door, 0);
-  ClearScreen(door);
+  SetBackground(door.term, 0);
+  ClearScreen(door.term);
   ShowStartDirScreen(door, "protoarc.ans");
-  SetBackground(door, 1);
-  SetForeground(door, 14);
-  GotoXY(door, 15, 12);
-  Print(door, "Enter Maximum Number of Messages For Your Mail Package :");
+  SetBackground(door.term, 1);
+  SetForeground(door.term, 14);
+  GotoXY(door.term, 15, 12);
+  Print(door.term, "Enter Maximum Number of Messages For Your Mail Package :");
   std::string text;
   EditField(door.term, text, 4);
   door.session.maxMessages = PackageSizeFromText(text);
-  GotoXY(door, 15, 14);
-  PrintLine(door, "Maximum set to - " + util::IntToStr(door.session.maxMessages));
-  GotoXY(door, 15, 15);
-  Print(door, "This is valid for ");
-  SetForeground(door, kBlinkingLightRed);
-  Print(door, "THIS");
-  SetForeground(door, 7);
-  PrintLine(door, " session ONLY.");
-  GotoXY(door, 15, 17);
-  Pause(door);
-  SetBackground(door, 0);
+  GotoXY(door.term, 15, 14);
+  PrintLine(door.term, "Maximum set to - " + util::IntToStr(door.session.maxMessages));
+  GotoXY(door.term, 15, 15);
+  Print(door.term, "This is valid for ");
+  SetForeground(door.term, kBlinkingLightRed);
+  Print(door.term, "THIS");
+  SetForeground(door.term, 7);
+  PrintLine(door.term, " session ONLY.");
+  GotoXY(door.term, 15, 17);
+  Pause(door.term);
+  SetBackground(door.term, 0);
 }
 
 void PickFiles(Door& door) {
-  SetBackground(door, 0);
-  ClearScreen(door);
+  SetBackground(door.term, 0);
+  ClearScreen(door.term);
   ShowStartDirScreen(door, "protoarc.ans");
-  SetBackground(door, 1);
+  SetBackground(door.term, 1);
   UserSettings& u = door.user;
   struct Question {
     int row;
@@ -123,11 +123,11 @@ void PickFiles(Door& door) {
       {13, "DO you want the list of NEW files included ? ", u.includeNewFiles},
   };
   for (const Question& q : questions) {
-    GotoXY(door, 20, q.row);
-    Print(door, q.text);
-    q.field = YesNoBar(door, q.field);  // the bar starts on the saved answer
+    GotoXY(door.term, 20, q.row);
+    Print(door.term, q.text);
+    q.field = YesNoBar(door.term, q.field);  // the bar starts on the saved answer
   }
-  SetBackground(door, 0);
+  SetBackground(door.term, 0);
 }
 
 }  // namespace brim

@@ -2,8 +2,9 @@
 // loop. It owns every record of the run and composes the layers' own
 // contexts from them: the stores' environment (`store`) and the door
 // runtime's terminal (`term`). The layers below the session take those
-// narrow contexts; a Door passed where one is asked for hands over its own.
-// Nothing is kept in globals; operating-system access goes through `os`.
+// narrow contexts and the records by name (`door.term`, `door.areas`, ...);
+// none of them sees a Door. Nothing is kept in globals; operating-system
+// access goes through `os`.
 #pragma once
 
 #include "bbs/access.h"
@@ -32,9 +33,6 @@ struct Door {
              LogPlaces{config.LogPath, config.LogFile, session.startDir}} {}
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
-
-  // The narrow contexts, for the layers that ask for them.
-  operator Terminal&() { return term; }
 
   platform::Platform& os;
   DoorConfig config;

@@ -8,7 +8,7 @@
 namespace brim {
 
 void DoorDiagnostics::Trace(std::string_view line) { DebugLine(door_.debug, line); }
-void DoorDiagnostics::Sysop(std::string_view line) { LocalConsoleLine(door_, line); }
-void DoorDiagnostics::Activity(std::string_view line) { LogLine(door_, line); }
+void DoorDiagnostics::Sysop(std::string_view line) { LocalConsoleLine(door_.term, line); }
+void DoorDiagnostics::Activity(std::string_view line) { LogLine(door_.term, line); }
 
 }  // namespace brim

@@ -45,9 +45,9 @@ struct ValidBasesRelease {
 // Y, N or Enter, echoed; only Y is a yes.
 bool AnswerYes(Door& door) {
   for (;;) {
-    const char key = util::UpperChar(static_cast<char>(GetKey(door)));
+    const char key = util::UpperChar(static_cast<char>(GetKey(door.term)));
     if (key == 'Y' || key == 'N' || key == '\r') {
-      Print(door, std::string(1, key));
+      Print(door.term, std::string(1, key));
       return key == 'Y';
     }
   }
@@ -62,14 +62,14 @@ bool ChooseOneArea(Door& door, int& area) {
   const bool paged = page.last < count;
   for (;;) {
     ShowAreaPage(door.term, AccessRulesOf(door), door.open, door.user, page.first, page.last);
-    SetForeground(door, 11);
-    WriteRawLine(door, paged ? "Enter shows more areas, Q returns to the menu."
+    SetForeground(door.term, 11);
+    WriteRawLine(door.term, paged ? "Enter shows more areas, Q returns to the menu."
                              : "Q returns to the menu.");
-    SetForeground(door, 15);
-    Print(door, "Download which base # ? ");
+    SetForeground(door.term, 15);
+    Print(door.term, "Download which base # ? ");
     std::string typed;
     EditField(door.term, typed, 4);
-    NewLine(door);
+    NewLine(door.term);
     if (util::UpperCase(typed) == "Q") return false;
     if (typed.empty()) {
       if (!paged) return false;
@@ -78,8 +78,8 @@ bool ChooseOneArea(Door& door, int& area) {
     }
     area = util::StrToInt(typed);
     if (area >= 1 && area <= count && CallerMayUseArea(door, area)) return true;
-    PrintLine(door, "There is no area " + typed + " for you to download.");
-    PressAnyKey(door);
+    PrintLine(door.term, "There is no area " + typed + " for you to download.");
+    PressAnyKey(door.term);
     return false;
   }
 }
@@ -108,7 +108,7 @@ bool EnoughFreeSpace(Door& door) {
 // What the transfer is about to move.
 void ShowPacketSize(Door& door) {
   const std::string& name = door.session.packetName;
-  PrintLine(door, "Packet " + util::UpperCase(name) + ": " +
+  PrintLine(door.term, "Packet " + util::UpperCase(name) + ": " +
                       util::IntToStr(FileSizeOf(door.store, name)) + " bytes.");
 }
 
@@ -117,27 +117,27 @@ void ShowPacketSize(Door& door) {
 void DownloadCommand(Door& door, char key) {
   ValidBasesRelease release{door};
   if (!MakeRoom([&] { PrepareValidBases(door.download.ValidBases, AreaCount(door.areas)); })) {
-    LogLine(door, "No memory available for ValidBases Array.");
+    LogLine(door.term, "No memory available for ValidBases Array.");
     return;
   }
   door.download.newMail = AskNewMail(door, key);
   if (!door.download.newMail) return;
 
   const PacketFormat& format = FormatOf(door.session.packetType);
-  Print(door, format.DownloadQuestion());
+  Print(door.term, format.DownloadQuestion());
   if (!AnswerYes(door)) return;
-  NewLine(door);
-  Print(door, "Automatic LOGOFF after download (y/N) ?");
+  NewLine(door.term);
+  Print(door.term, "Automatic LOGOFF after download (y/N) ?");
   door.download.autoLogoff = AnswerYes(door);
-  LogLine(door, format.DownloadLogLine());
+  LogLine(door.term, format.DownloadLogLine());
 
-  ClearScreen(door);
+  ClearScreen(door.term);
   DebugLine(door.debug, "about to start process " + door.session.workDir);
   if (door.os.fs.ChangeDir(door.session.workDir) != platform::fserr::kOk)
-    ErrorLog(door, "Couldn't change to work directory " + door.session.workDir, 255, true);
+    ErrorLog(door.term, "Couldn't change to work directory " + door.session.workDir, 255, true);
   if (!EnoughFreeSpace(door)) {
-    PrintLine(door, "Not enough Free Space on Drive");
-    LogLine(door, "Inadequate Free space");
+    PrintLine(door.term, "Not enough Free Space on Drive");
+    LogLine(door.term, "Inadequate Free space");
     return;
   }
 
@@ -147,36 +147,36 @@ void DownloadCommand(Door& door, char key) {
   if (!whole) {
     // A packet without its control files is no packet to a reader.
     RestoreLastReads(build.caller, moved);
-    LogLine(door, "Packet files could not be written");
-    PrintLine(door, "Error writing the packet files.");
-    PrintLine(door, "");
-    PressAnyKey(door);
+    LogLine(door.term, "Packet files could not be written");
+    PrintLine(door.term, "Error writing the packet files.");
+    PrintLine(door.term, "");
+    PressAnyKey(door.term);
     return;
   }
 
-  if (!ArchivePacket(door, door.config, door.transfer, door.user.archiver, door.session.packetName,
+  if (!ArchivePacket(door.term, door.config, door.transfer, door.user.archiver, door.session.packetName,
                      format.ListFile())) {
     RestoreLastReads(build.caller, moved);
-    PrintLine(door, "Error During Package Compression.");
-    PrintLine(door, "");
-    PressAnyKey(door);
+    PrintLine(door.term, "Error During Package Compression.");
+    PrintLine(door.term, "");
+    PressAnyKey(door.term);
     return;
   }
   ShowPacketSize(door);
-  if (SendPacket(door, door.config, door.user.protocol, door.session.packetName)) {
+  if (SendPacket(door.term, door.config, door.user.protocol, door.session.packetName)) {
     ++door.session.packetSequence;
-    LogLine(door, "Result of transfer:OK");
+    LogLine(door.term, "Result of transfer:OK");
     if (door.download.autoLogoff) {
-      Idle(door, kLogoffPauseMs);
+      Idle(door.term, kLogoffPauseMs);
       door.session.quitRequested = true;
     }
     return;
   }
   RestoreLastReads(build.caller, moved);
-  LogLine(door, "Result of transfer:FAILED");
-  PrintLine(door, "It appears there was an error (FileXfer).");
-  NewLine(door);
-  PressAnyKey(door);
+  LogLine(door.term, "Result of transfer:FAILED");
+  PrintLine(door.term, "It appears there was an error (FileXfer).");
+  NewLine(door.term);
+  PressAnyKey(door.term);
 }
 
 }  // namespace brim

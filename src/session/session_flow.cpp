@@ -58,16 +58,16 @@ void TraceLastUserDate(Door& door) {
 }
 
 void ShowInformation(Door& door) {
-  SetBackground(door, 0);
-  ClearScreen(door);
-  ShowAnsiFile(door, door.session.startDir + "\\qwk.inf", true);
+  SetBackground(door.term, 0);
+  ClearScreen(door.term);
+  ShowAnsiFile(door.term, door.session.startDir + "\\qwk.inf", true);
   // The menu would be drawn over the last page before it could be read.
-  Pause(door);
-  LogLine(door, "Read information file.");
+  Pause(door.term);
+  LogLine(door.term, "Read information file.");
 }
 
 void TogglePacketType(Door& door) {
-  LogLine(door, "Toggling package type");
+  LogLine(door.term, "Toggling package type");
   PacketType& type = door.session.packetType;
   type = type == PacketType::BlueWave ? PacketType::Qwk : PacketType::BlueWave;
   // Kept for the next call with the caller's other settings.
@@ -85,7 +85,7 @@ void StartUp(Door& door) {
                       BuildTools() + " on " + BuildDate());
   DebugLine(door.debug, "--------");
   DebugLine(door.debug, "initdoor");
-  initdoor(door, door.caller, door.config);
+  initdoor(door.term, door.caller, door.config);
   door.store.node = door.caller.node;
   DebugLine(door.debug, "getprmstrings");
   getprmstrings(door.term, ReadModeOf(door.config), door.config.PrmPath, door.params, door.runtime);
@@ -99,7 +99,7 @@ void StartUp(Door& door) {
   DebugLine(door.debug, "about to readaccesslevels");
   LoadAccessClasses(door.term, ReadModeOf(door.config), door.params.accessBase, door.classes);
   DebugLine(door.debug, "Checking LastUS" + Num(caller.node) + ".bbs");
-  ReadLastUser(door, door.config, caller.node, door.lastUser);
+  ReadLastUser(door.term, door.config, caller.node, door.lastUser);
   PrepareUserSettings(door);
   DebugLine(door.debug, "Reading BRIM User Record for " + door.user.name);
   door.session.userRecordIndex =
@@ -109,7 +109,7 @@ void StartUp(Door& door) {
   DebugLine(door.debug, "location " + caller.location);
   TraceLastUserDate(door);
   DebugLine(door.debug, "Access is now " + Num(caller.securityLevel));
-  LogLine(door, "User: " + caller.realName + " " + caller.userName);
+  LogLine(door.term, "User: " + caller.realName + " " + caller.userName);
   door.session.quitRequested = false;
   door.download = DownloadState{};
   door.session.maxMessages = 500;
@@ -139,30 +139,30 @@ namespace {
 // A remote caller has no status line; the menu shows the time left instead.
 void ShowTimeLeft(Door& door) {
   if (door.caller.localMode) return;
-  SetColour(door, 7, 0);
-  GotoXY(door, 4, 20);
-  ClearToEol(door);
-  Print(door, "Minutes left for this call: " + Num(MinutesLeft(door)));
+  SetColour(door.term, 7, 0);
+  GotoXY(door.term, 4, 20);
+  ClearToEol(door.term);
+  Print(door.term, "Minutes left for this call: " + Num(MinutesLeft(door.term)));
 }
 
 }  // namespace
 
 void DrawMainMenu(Door& door) {
   const SessionState& s = door.session;
-  SetBackground(door, 0);
-  ClearScreen(door);
-  ShowAnsiFile(door, s.startDir + "\\Main.ans", false);
-  SetColour(door, 14, 1);
-  GotoXY(door, 37, 13);
-  Print(door, s.protocolText);
-  GotoXY(door, 37, 14);
-  Print(door, s.archiverText);
-  GotoXY(door, 37, 15);
-  Print(door, s.sizeText);
+  SetBackground(door.term, 0);
+  ClearScreen(door.term);
+  ShowAnsiFile(door.term, s.startDir + "\\Main.ans", false);
+  SetColour(door.term, 14, 1);
+  GotoXY(door.term, 37, 13);
+  Print(door.term, s.protocolText);
+  GotoXY(door.term, 37, 14);
+  Print(door.term, s.archiverText);
+  GotoXY(door.term, 37, 15);
+  Print(door.term, s.sizeText);
   ShowTimeLeft(door);
-  SetColour(door, 15, 1);
-  GotoXY(door, 1, 18);
-  Print(door, s.packetType == PacketType::BlueWave ? "[OS/2] Brim Command: "
+  SetColour(door.term, 15, 1);
+  GotoXY(door.term, 1, 18);
+  Print(door.term, s.packetType == PacketType::BlueWave ? "[OS/2] Brim Command: "
                                                    : "[OS/2] QWK Command: ");
 }
 
@@ -182,8 +182,8 @@ void RunMainCommand(Door& door, uint8_t key) {
 void Shutdown(Door& door) {
   auto& fs = door.os.fs;
   const std::string& startDir = door.session.startDir;
-  LogLine(door, "User finished");
-  LogLine(door, "END");
+  LogLine(door.term, "User finished");
+  LogLine(door.term, "END");
   door.areas = AreaTable{};
   DebugLine(door.debug, "about to change dir to " + startDir);
   fs.ChangeDir(startDir);
@@ -201,7 +201,7 @@ void DoorMain(Door& door) {
   s.startDir = door.os.fs.CurrentDir();
   StartUp(door);
   door.user.archiver =
-      ResolveArchiver(door, door.config, door.transfer, door.user.archiver, s.startDir);
+      ResolveArchiver(door.term, door.config, door.transfer, door.user.archiver, s.startDir);
   EnterWorkDirectory(door);
   s.packetType = door.user.qwkPackets ? PacketType::Qwk : PacketType::BlueWave;
   BuildStatusTexts(door);
@@ -210,8 +210,8 @@ void DoorMain(Door& door) {
                                       s.packetSequence, door.os.clock.Now().weekday);
     BuildStatusTexts(door);
     DrawMainMenu(door);
-    RunMainCommand(door, static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door)))));
-  } while (!s.quitRequested && !ConnectionLost(door));
+    RunMainCommand(door, static_cast<uint8_t>(util::UpperChar(static_cast<char>(GetKey(door.term)))));
+  } while (!s.quitRequested && !ConnectionLost(door.term));
   Shutdown(door);
 }
 

@@ -44,26 +44,26 @@ bool ImportAsOther(Door& door, const ReplyNames& names) {
 // Remote: the packet is received here, before the format is known; the
 // import then finds it in the work directory.
 void ReceiveReplyPacket(Door& door, const ReplyNames& names) {
-  ClearScreen(door);
-  NewLine(door);
-  NewLine(door);
-  PrintLine(door, "Upload your reply packet now (" + names.Either() + ").");
-  ReceiveFile(door, door.config, door.transfer, door.user.protocol, names.Either());
+  ClearScreen(door.term);
+  NewLine(door.term);
+  NewLine(door.term);
+  PrintLine(door.term, "Upload your reply packet now (" + names.Either() + ").");
+  ReceiveFile(door.term, door.config, door.transfer, door.user.protocol, names.Either());
   door.transfer.replyReceived = true;
 }
 
 // Local: nothing is received; the sysop is told where the packet belongs.
 bool LocalPacketThere(Door& door, const ReplyNames& names) {
   if (FileExists(door.store, names.current) || FileExists(door.store, names.other)) return true;
-  ClearScreen(door);
-  NewLine(door);
-  PrintLine(door, "Local session: nothing is received.");
-  PrintLine(door, "Copy " + names.Either() + " into");
-  PrintLine(door, door.os.fs.HostPath(door.session.workDir));
-  PrintLine(door, "and press U again.");
-  LogLine(door, "No reply packet in the work directory");
-  NewLine(door);
-  PressAnyKey(door);
+  ClearScreen(door.term);
+  NewLine(door.term);
+  PrintLine(door.term, "Local session: nothing is received.");
+  PrintLine(door.term, "Copy " + names.Either() + " into");
+  PrintLine(door.term, door.os.fs.HostPath(door.session.workDir));
+  PrintLine(door.term, "and press U again.");
+  LogLine(door.term, "No reply packet in the work directory");
+  NewLine(door.term);
+  PressAnyKey(door.term);
   return false;
 }
 
@@ -75,7 +75,7 @@ void UploadCommand(Door& door) {
   const std::string& root = door.params.rootName;
   const ReplyNames names{ReplyPacketName(current, root), ReplyPacketName(other, root)};
   if (!door.caller.localMode) CleanWorkDirectory(door);
-  LogLine(door, "Uploaded " + names.current);
+  LogLine(door.term, "Uploaded " + names.current);
   if (door.os.fs.ChangeDir(door.session.workDir) != platform::fserr::kOk) {
     DebugLine(door.debug, "Error changing to work dir.");
     return;

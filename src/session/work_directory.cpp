@@ -18,7 +18,7 @@ void EnterWorkDirectory(Door& door) {
   if (fs.ChangeDir(s.workDir) == platform::fserr::kOk) return;
   if (fs.MakeDir(s.workDir) != platform::fserr::kOk) return;
   if (fs.ChangeDir(s.workDir) != platform::fserr::kOk)
-    ErrorLog(door, "Error changing to work dir ", 255, true);
+    ErrorLog(door.term, "Error changing to work dir ", 255, true);
 }
 
 void CleanWorkDirectory(Door& door) {
@@ -28,7 +28,7 @@ void CleanWorkDirectory(Door& door) {
     DebugLine(door.debug, "error " + util::IntToStr(err) + " changing to work dir!!!");
     return;
   }
-  LogLine(door, "Cleaning work directory");
+  LogLine(door.term, "Cleaning work directory");
   // Callers' packets put links, directories and dot-files here too; all of
   // it goes, links as themselves. What cannot be removed stays; the rest
   // still goes.

@@ -88,7 +88,7 @@ TEST_F(FuzzTest, LastUserFile) {
   const std::string good = sample::EncodeLastUser(sample.lastUsers[0]);
   for (int i = 0; i < kRounds; ++i) {
     t.dir.Write("lastus01.bbs", Damage(good, rng));
-    ASSERT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, t.door.config, 1, t.door.lastUser); }), -1);
+    ASSERT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door.term, t.door.config, 1, t.door.lastUser); }), -1);
     LastUserName(t.door.lastUser), LastUserLocation(t.door.lastUser), LastUserAlias(t.door.lastUser);
     LastUserHoldsKey(t.door.lastUser, 'A');
   }

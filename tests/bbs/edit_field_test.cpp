@@ -79,7 +79,7 @@ TEST(EditField, CallerSeesTheFieldAndItsEdits) {
   std::string text;
   EditField(t.door.term, text, 4);
   EXPECT_EQ(text, "ac");
-  FlushOutput(t.door);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), Fill(4) + "\x1b[4Dab\x1b[D" + B + "\x1b[Dc  ");
 }
 

@@ -24,7 +24,7 @@ TEST(LastUser, ReadsTheFiveFields) {
   t.dir.Write("lastus01.bbs", LastUserFile("Jane Caller", "Springfield", "Janie", 513,
                                            0x80000101));
   test::StartTrace(t.door);
-  ReadLastUser(t.door, t.door.config, 1, t.door.lastUser);
+  ReadLastUser(t.door.term, t.door.config, 1, t.door.lastUser);
   EXPECT_EQ(LastUserName(t.door.lastUser), "Jane Caller");
   EXPECT_EQ(LastUserLocation(t.door.lastUser), "Springfield");
   EXPECT_EQ(LastUserAlias(t.door.lastUser), "Janie");
@@ -48,7 +48,7 @@ TEST(LastUser, FileNameCarriesTheNodeWithAtLeastTwoDigits) {
     t.dir.MakeDir("bbs");
     t.dir.Write(std::string("bbs/") + c.file,
                 LastUserFile("Node " + std::to_string(c.node), "", "", 0, 0));
-    ReadLastUser(t.door, t.door.config, c.node, t.door.lastUser);
+    ReadLastUser(t.door.term, t.door.config, c.node, t.door.lastUser);
     EXPECT_EQ(LastUserName(t.door.lastUser), "Node " + std::to_string(c.node));
   }
   test::TestDoor t;
@@ -60,7 +60,7 @@ TEST(LastUser, AShortFileLeavesTheRestZero) {
   t.door.config.LastUserPath = t.dir.path();
   t.door.lastUser.bytes.fill(0xFF);
   t.dir.Write("lastus02.bbs", LastUserFile("Bob", "Shelbyville", "Bobby", 7, 1).substr(0, 100));
-  ReadLastUser(t.door, t.door.config, 2, t.door.lastUser);
+  ReadLastUser(t.door.term, t.door.config, 2, t.door.lastUser);
   EXPECT_EQ(LastUserName(t.door.lastUser), "Bob");
   EXPECT_EQ(LastUserLocation(t.door.lastUser), "Shelbyville");
   EXPECT_EQ(LastUserAlias(t.door.lastUser), "Bobby");
@@ -72,7 +72,7 @@ TEST(LastUser, MissingFileStopsTheDoor) {
   test::TestDoor t;
   t.door.config.LastUserPath = t.dir.path();
   test::StartTrace(t.door);
-  EXPECT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door, t.door.config, 7, t.door.lastUser); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([&] { ReadLastUser(t.door.term, t.door.config, 7, t.door.lastUser); }), 255);
   EXPECT_NE(test::ErrorLogText(t).find("IO error on lastus07.bbs\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
   EXPECT_EQ(test::TraceLines(t), std::vector<std::string>{"readlastuser"});
@@ -82,7 +82,7 @@ TEST(LastUser, KeyLettersFollowTheKeyWordBits) {
   test::TestDoor t;
   t.door.config.LastUserPath = t.dir.path();
   t.dir.Write("lastus01.bbs", LastUserFile("K", "", "", 0, 0x80000101));
-  ReadLastUser(t.door, t.door.config, 1, t.door.lastUser);
+  ReadLastUser(t.door.term, t.door.config, 1, t.door.lastUser);
   struct Case {
     char key;
     bool held;
@@ -101,7 +101,7 @@ TEST(LastUser, OpensInReadModeRetrying) {
   f.base.dir.Write("lastus01.bbs", LastUserFile("Jane", "", "", 0, 0));
   f.door.config.ReadMode = 0x40;
   f.fs.denyNext = 999;
-  ReadLastUser(f.door, f.door.config, 1, f.door.lastUser);
+  ReadLastUser(f.door.term, f.door.config, 1, f.door.lastUser);
   EXPECT_EQ(LastUserName(f.door.lastUser), "Jane");
   EXPECT_EQ(f.fs.modes.back(), 0x40);
 }

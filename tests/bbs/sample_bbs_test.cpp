@@ -23,7 +23,7 @@ void ReadSample(test::TestDoor& t, const std::string& root, uint16_t node) {
   test::LoadParams(t.door);
   test::LoadAreas(t.door);
   test::LoadClasses(t.door);
-  ReadLastUser(t.door, t.door.config, node, t.door.lastUser);
+  ReadLastUser(t.door.term, t.door.config, node, t.door.lastUser);
 }
 
 TEST(SampleBbs, TheDoorReadsTheDefaultSample) {
@@ -63,7 +63,7 @@ TEST(SampleBbs, TheDoorReadsTheDefaultSample) {
   EXPECT_TRUE(t.dir.Exists("demo/bbs/attach/brimdemo.txt"));
 
   for (const sample::SampleLastUser& u : bbs.lastUsers) {
-    ReadLastUser(t.door, t.door.config, u.node, t.door.lastUser);
+    ReadLastUser(t.door.term, t.door.config, u.node, t.door.lastUser);
     EXPECT_EQ(LastUserName(t.door.lastUser), u.name);
     EXPECT_EQ(LastUserLastReadSlot(t.door.lastUser), u.lastReadSlot);
   }

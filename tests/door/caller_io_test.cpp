@@ -39,8 +39,8 @@ TEST_F(CallerIo, PrintTurnsPipeCodesIntoAnsi) {
   for (const auto& c : cases) {
     TestDoor fresh;
     SocketPair& line = fresh.ConnectCaller();
-    Print(fresh.door, c.text);
-    FlushOutput(fresh.door);
+    Print(fresh.door.term, c.text);
+    FlushOutput(fresh.door.term);
     EXPECT_EQ(line.Receive(), c.sent) << c.text;
     EXPECT_EQ(fresh.door.term.screen.RowText(1).substr(0, c.shown.size() + 1), c.shown + " ")
         << c.text;
@@ -48,7 +48,7 @@ TEST_F(CallerIo, PrintTurnsPipeCodesIntoAnsi) {
 }
 
 TEST_F(CallerIo, PrintColoursTheLocalScreen) {
-  Print(door, "|03Hello |11World|B1!");
+  Print(door.term, "|03Hello |11World|B1!");
   EXPECT_EQ(door.term.screen.At(1, 1).attr, 0x03);
   EXPECT_EQ(door.term.screen.At(7, 1).attr, 0x0B);
   EXPECT_EQ(door.term.screen.At(12, 1).attr, 0x1B);
@@ -73,53 +73,53 @@ TEST_F(CallerIo, ColourChanges) {
   for (const auto& c : cases) {
     door.term.screen.SetAttribute(c.start);
     if (c.foreground)
-      SetForeground(door, c.colour);
+      SetForeground(door.term, c.colour);
     else
-      SetBackground(door, c.colour);
-    FlushOutput(door);
+      SetBackground(door.term, c.colour);
+    FlushOutput(door.term);
     EXPECT_EQ(caller.Receive(), c.sent) << int(c.start) << " " << int(c.colour);
     EXPECT_EQ(door.term.screen.Attribute(), c.attribute) << int(c.start) << " " << int(c.colour);
   }
 }
 
 TEST_F(CallerIo, CursorSequences) {
-  GotoXY(door, 10, 5);
-  FlushOutput(door);
+  GotoXY(door.term, 10, 5);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "\x1b[5;10H");
   EXPECT_EQ(door.term.screen.WhereX(), 10);
   EXPECT_EQ(door.term.screen.WhereY(), 5);
-  CursorLeft(door, 0);
-  CursorLeft(door, 1);
-  CursorLeft(door, 5);
-  CursorRight(door, 12);
-  FlushOutput(door);
+  CursorLeft(door.term, 0);
+  CursorLeft(door.term, 1);
+  CursorLeft(door.term, 5);
+  CursorRight(door.term, 12);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "\x1b[D\x1b[5D\x1b[12C");
   EXPECT_EQ(door.term.screen.WhereX(), 16);
-  GotoColumn(door, 3);
-  GotoColumn(door, 3);
-  GotoColumn(door, 9);
-  FlushOutput(door);
+  GotoColumn(door.term, 3);
+  GotoColumn(door.term, 3);
+  GotoColumn(door.term, 9);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "\x1b[13D\x1b[6C");
-  ClearToEol(door);
-  ClearScreen(door);
-  SaveCursor(door);
-  RestoreCursor(door);
-  Beep(door);
-  FlushOutput(door);
+  ClearToEol(door.term);
+  ClearScreen(door.term);
+  SaveCursor(door.term);
+  RestoreCursor(door.term);
+  Beep(door.term);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "\x1b[K\x1b[2J\x1b[H\x1b[s\x1b[u\a");
-  SendRemote(door, std::string("a\0b", 3));
-  FlushOutput(door);
+  SendRemote(door.term, std::string("a\0b", 3));
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "ab");
 }
 
 TEST_F(CallerIo, LocalModeSendsNothingAndShowsEverything) {
   door.caller.localMode = true;
-  Print(door, "|14Local ");
-  WriteRawLine(door, "text");
-  GotoXY(door, 3, 4);
-  ClearToEol(door);
-  SetBackground(door, 2);
-  FlushOutput(door);
+  Print(door.term, "|14Local ");
+  WriteRawLine(door.term, "text");
+  GotoXY(door.term, 3, 4);
+  ClearToEol(door.term);
+  SetBackground(door.term, 2);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "");
   EXPECT_EQ(door.term.screen.RowText(1).substr(0, 11), "Local text ");
   EXPECT_EQ(door.term.screen.At(1, 1).attr, 0x0E);
@@ -127,9 +127,9 @@ TEST_F(CallerIo, LocalModeSendsNothingAndShowsEverything) {
 }
 
 TEST_F(CallerIo, LocalOnlyOutput) {
-  WriteAt(door, 5, 2, "|03at");
-  LocalMessage(door, "|12red|07 grey\r\n");
-  FlushOutput(door);
+  WriteAt(door.term, 5, 2, "|03at");
+  LocalMessage(door.term, "|12red|07 grey\r\n");
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "");
   EXPECT_EQ(ScreenText(t, 5, 2, 5), "|03at");
   EXPECT_EQ(ScreenText(t, 10, 2, 8), "red grey");
@@ -140,10 +140,10 @@ TEST_F(CallerIo, LocalOnlyOutput) {
 
 TEST_F(CallerIo, AlarmTakes450Milliseconds) {
   const int64_t before = t.clock.ElapsedMs();
-  Alarm(door);
+  Alarm(door.term);
   EXPECT_EQ(t.clock.ElapsedMs() - before, 450);
   EXPECT_EQ(t.console.bells, 1);
-  FlushOutput(door);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "");
 }
 
@@ -162,7 +162,7 @@ TEST_F(CallerIo, KeysFromTheCaller) {
   };
   for (const auto& c : cases) {
     caller.Send(c.sent);
-    const Key pressed = ReadKey(door);
+    const Key pressed = ReadKey(door.term);
     EXPECT_EQ(pressed.character, c.key) << c.sent.substr(1);
     EXPECT_FALSE(door.term.rt.lastKeyLocal);
     KeyFlags expected;
@@ -173,14 +173,14 @@ TEST_F(CallerIo, KeysFromTheCaller) {
               std::tie(expected.keyUp, expected.keyDown, expected.keyLeft, expected.keyRight,
                        expected.keyHome, expected.keyEnd, expected.keyDelete))
         << c.sent.substr(1);
-    EXPECT_FALSE(PortCharReady(door)) << "every byte of " << c.sent.substr(1) << " used";
+    EXPECT_FALSE(PortCharReady(door.term)) << "every byte of " << c.sent.substr(1) << " used";
   }
 }
 
 TEST_F(CallerIo, LoneEscapeAfterAQuarterSecond) {
   caller.Send("\x1b");
   const int64_t before = t.clock.ElapsedMs();
-  EXPECT_EQ(GetKey(door), 27);
+  EXPECT_EQ(GetKey(door.term), 27);
   const int64_t waited = t.clock.ElapsedMs() - before;
   EXPECT_GE(waited, 240);
   EXPECT_LE(waited, 400);
@@ -188,34 +188,34 @@ TEST_F(CallerIo, LoneEscapeAfterAQuarterSecond) {
 
 TEST_F(CallerIo, LocalKeys) {
   t.console.PushExtended(kF1);
-  EXPECT_EQ(GetKey(door), ';');
+  EXPECT_EQ(GetKey(door.term), ';');
   EXPECT_TRUE(door.term.rt.lastKeyLocal);
   t.console.PushExtended(kUp);
-  const Key up = ReadKey(door);
+  const Key up = ReadKey(door.term);
   EXPECT_EQ(up.character, 0);
   EXPECT_TRUE(up.edit.keyUp);
   // The local keyboard wins when both have a key; a local ESC is a key of
   // its own.
   caller.Send("c");
   t.console.PushKeys("\x1b");
-  EXPECT_EQ(GetKey(door), 27);
-  EXPECT_EQ(GetKey(door), 'c');
+  EXPECT_EQ(GetKey(door.term), 27);
+  EXPECT_EQ(GetKey(door.term), 'c');
 }
 
 TEST_F(CallerIo, LocalDeleteInLocalModeIsNoKey) {
   door.caller.localMode = true;
   t.console.PushKeys("\x7f");
-  const Key pressed = ReadKey(door);
+  const Key pressed = ReadKey(door.term);
   EXPECT_EQ(pressed.character, 0);
   EXPECT_FALSE(pressed.edit.keyDelete);
 }
 
 TEST_F(CallerIo, KeyWaitingNotesActivity) {
   t.clock.AdvanceSeconds(125);
-  EXPECT_FALSE(KeyWaiting(door));
+  EXPECT_FALSE(KeyWaiting(door.term));
   EXPECT_EQ(door.term.rt.lastActivity.minute, 0);
   caller.Send("k");
-  EXPECT_TRUE(KeyWaiting(door));
+  EXPECT_TRUE(KeyWaiting(door.term));
   EXPECT_EQ(door.term.rt.lastActivity.minute, 2);
   EXPECT_EQ(door.term.rt.lastActivity.second, 5);
 }
@@ -250,7 +250,7 @@ TEST_F(CallerIo, InputLineEdits) {
     SocketPair& line = fresh.ConnectCaller();
     StartCall(fresh);
     line.Send(c.keys);
-    EXPECT_EQ(InputLine(fresh.door, c.defaultText, c.maxLen, false), c.result) << c.name;
+    EXPECT_EQ(InputLine(fresh.door.term, c.defaultText, c.maxLen, false), c.result) << c.name;
   }
   // ESC clears the field and editing goes on (a remote ESC waits for a
   // possible cursor sequence, so the local keyboard types this one).
@@ -258,13 +258,13 @@ TEST_F(CallerIo, InputLineEdits) {
   fresh.ConnectCaller();
   StartCall(fresh);
   fresh.console.PushKeys("\x1bxy\r");
-  EXPECT_EQ(InputLine(fresh.door, "abc", 10, false), "xy");
+  EXPECT_EQ(InputLine(fresh.door.term, "abc", 10, false), "xy");
 }
 
 TEST_F(CallerIo, InputLineFieldAndScreens) {
   caller.Send("hi\r");
-  EXPECT_EQ(InputLine(door, "", 4, true), "hi");
-  FlushOutput(door);
+  EXPECT_EQ(InputLine(door.term, "", 4, true), "hi");
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "\x1b[47m\x1b[s    \x1b[uhi\x1b[40m\r\n");
   EXPECT_EQ(door.term.screen.RowText(1).substr(0, 5), "hi   ");
   EXPECT_EQ(door.term.screen.At(4, 1).attr, 0x77);
@@ -285,7 +285,7 @@ TEST_F(CallerIo, YesNoBar) {
     SocketPair& line = fresh.ConnectCaller();
     StartCall(fresh);
     line.Send(c.keys);
-    EXPECT_EQ(YesNoBar(fresh.door, c.defaultYes), c.result) << c.keys;
+    EXPECT_EQ(YesNoBar(fresh.door.term, c.defaultYes), c.result) << c.keys;
   }
 }
 
@@ -293,7 +293,7 @@ TEST_F(CallerIo, YesNoBarShowsTheBarAndRestoresColours) {
   door.caller.localMode = true;
   door.term.screen.SetAttribute(0x0B);
   t.console.PushKeys("\x1b\r");  // ESC does not end the bar
-  EXPECT_TRUE(YesNoBar(door, true));
+  EXPECT_TRUE(YesNoBar(door.term, true));
   EXPECT_EQ(door.term.screen.RowText(1).substr(0, 10), " Yes  No \xDB");
   EXPECT_EQ(door.term.screen.At(2, 1).attr, 0x70);
   EXPECT_EQ(door.term.screen.At(7, 1).attr, 0x08);
@@ -303,24 +303,24 @@ TEST_F(CallerIo, YesNoBarShowsTheBarAndRestoresColours) {
 TEST_F(CallerIo, PressAnyKeyEndsOnAKeyOrALostLine) {
   t.clock.AdvanceSeconds(20 * 60);  // a long transfer
   caller.Send("x");
-  PressAnyKey(door);
-  FlushOutput(door);
+  PressAnyKey(door.term);
+  FlushOutput(door.term);
   EXPECT_EQ(caller.Receive(), "Press any key...\r\n");
   EXPECT_EQ(door.term.rt.lastActivity.minute, 20);
 
   caller.CloseCaller();
-  EXPECT_EQ(ExitCodeOf([&] { PressAnyKey(door); }), 10);
+  EXPECT_EQ(ExitCodeOf([&] { PressAnyKey(door.term); }), 10);
 }
 
 TEST_F(CallerIo, ConnectionLost) {
-  EXPECT_FALSE(ConnectionLost(door));
+  EXPECT_FALSE(ConnectionLost(door.term));
   door.caller.localMode = true;
-  EXPECT_FALSE(ConnectionLost(door));
+  EXPECT_FALSE(ConnectionLost(door.term));
   door.term.rt.hungUp = true;
-  EXPECT_TRUE(ConnectionLost(door));
+  EXPECT_TRUE(ConnectionLost(door.term));
   door.caller.localMode = false;
   caller.CloseCaller();
-  EXPECT_TRUE(ConnectionLost(door));
+  EXPECT_TRUE(ConnectionLost(door.term));
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ std::string Lines(const std::vector<std::string>& lines) {
 struct Door32Door {
   explicit Door32Door(const std::vector<std::string>& lines, std::vector<std::string> args = {})
       : t(std::move(args)) {
-    ParseCommandLine(t.door, t.door.caller);
+    ParseCommandLine(t.door.term, t.door.caller);
     t.door.caller.dropPath = t.dir.path() + "\\";
     t.dir.Write("door32.sys", Lines(lines));  // found whatever its letter case
   }
   int Read() {
-    return ExitCodeOf([&] { ReadDropFile(t.door, t.door.caller, droptype::kDoor32Sys); });
+    return ExitCodeOf([&] { ReadDropFile(t.door.term, t.door.caller, droptype::kDoor32Sys); });
   }
   TestDoor t;
   CallerInfo& c = t.door.caller;
@@ -101,8 +101,8 @@ TEST(Door32Sys, ShortFileGivesZerosAndNoTime) {
 
 TEST(Door32Sys, MissingFileEndsWithCodeFour) {
   TestDoor t({"/P" + std::string("/no/such/node")});
-  ParseCommandLine(t.door, t.door.caller);
-  EXPECT_EQ(ExitCodeOf([&] { ReadDropFile(t.door, t.door.caller, droptype::kDoor32Sys); }), 4);
+  ParseCommandLine(t.door.term, t.door.caller);
+  EXPECT_EQ(ExitCodeOf([&] { ReadDropFile(t.door.term, t.door.caller, droptype::kDoor32Sys); }), 4);
   EXPECT_EQ(t.console.messages, "unable to find /NO/SUCH/NODE\\DOOR32.SYS\n");
 }
 
@@ -118,7 +118,7 @@ struct LinuxNode {
 
 TEST(Door32Sys, ADescriptorThatIsNotOpenEndsWithCodeFive) {
   LinuxNode n("999");
-  EXPECT_EQ(ExitCodeOf([&] { initdoor(n.t.door, n.t.door.caller, n.t.door.config); }), 5);
+  EXPECT_EQ(ExitCodeOf([&] { initdoor(n.t.door.term, n.t.door.caller, n.t.door.config); }), 5);
   EXPECT_NE(n.t.console.messages.find("rror initializing"), std::string::npos);
 }
 
@@ -126,18 +126,18 @@ TEST(Door32Sys, TelnetSocketGetsTelnetAndUtf8WhenAsked) {
   SocketPair line;
   LinuxNode n(std::to_string(line.doorFd()));
   n.t.door.config.Utf8Output = true;
-  initdoor(n.t.door, n.t.door.caller, n.t.door.config);
+  initdoor(n.t.door.term, n.t.door.caller, n.t.door.config);
   ASSERT_NE(n.t.door.term.port, nullptr);
   EXPECT_TRUE(n.t.door.term.port->telnet());
-  FlushOutput(n.t.door);
+  FlushOutput(n.t.door.term);
   line.Receive(0);
-  WriteRaw(n.t.door, "\xC9\xFF");
-  FlushOutput(n.t.door);
+  WriteRaw(n.t.door.term, "\xC9\xFF");
+  FlushOutput(n.t.door.term);
   EXPECT_EQ(line.Receive(), "╔\u00A0");
   line.Send(std::string("\xFF\xFB\x01y\r\0", 6));
-  EXPECT_EQ(GetKey(n.t.door), 'y');
-  EXPECT_EQ(GetKey(n.t.door), '\r');
-  EXPECT_FALSE(KeyWaiting(n.t.door));
+  EXPECT_EQ(GetKey(n.t.door.term), 'y');
+  EXPECT_EQ(GetKey(n.t.door.term), '\r');
+  EXPECT_FALSE(KeyWaiting(n.t.door.term));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct DropDoor {
     t.door.caller.localMode = false;  // as the command line leaves it
   }
   int Read(uint8_t type) {
-    return ExitCodeOf([&] { ReadDropFile(t.door, t.door.caller, type); });
+    return ExitCodeOf([&] { ReadDropFile(t.door.term, t.door.caller, type); });
   }
   TestDoor t;
   CallerInfo& c = t.door.caller;
@@ -71,7 +71,7 @@ TEST(CommandLine, Parameters) {
   };
   for (const auto& c : cases) {
     TestDoor t(c.args);
-    ParseCommandLine(t.door, t.door.caller);
+    ParseCommandLine(t.door.term, t.door.caller);
     const std::string name = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(t.door.caller.dropPath, c.dropPath) << name;
     EXPECT_EQ(t.door.caller.realName, c.realName) << name;
@@ -85,7 +85,7 @@ TEST(CommandLine, Parameters) {
 TEST(CommandLine, HelpScreenEndsWithCodeZero) {
   for (const char* help : {"-?", "/?", "-h", "--help"}) {
     TestDoor t({"/N2", help});
-    EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(t.door, t.door.caller); }), 0) << help;
+    EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(t.door.term, t.door.caller); }), 0) << help;
     const std::string& text = t.console.messages;
     EXPECT_EQ(text.substr(0, 22), "\n[command line help]\n\n") << help;
     EXPECT_NE(text.find("usage: brim [/L] [/N<node>] [/P<path>] [/S<level>] [/Z<real_name>]\n"),
@@ -96,12 +96,12 @@ TEST(CommandLine, HelpScreenEndsWithCodeZero) {
     EXPECT_EQ(t.door.term.screen.At(2, 2).attr & 0x0F, 11);
   }
   TestDoor notHelp({"-H", "--HELP", "/h"});  // door switches, not the Linux spellings
-  EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(notHelp.door, notHelp.door.caller); }), -1);
+  EXPECT_EQ(ExitCodeOf([&] { ParseCommandLine(notHelp.door.term, notHelp.door.caller); }), -1);
 }
 
 TEST(LocalLogin, SysopAtTheKeyboard) {
   TestDoor t({"/L", "/S100", "/ZSYSOP"});
-  initdoor(t.door, t.door.caller, t.door.config);
+  initdoor(t.door.term, t.door.caller, t.door.config);
   const CallerInfo& c = t.door.caller;
   EXPECT_TRUE(c.localLogin);
   EXPECT_TRUE(c.localMode);
@@ -109,7 +109,7 @@ TEST(LocalLogin, SysopAtTheKeyboard) {
   EXPECT_EQ(c.phone, "(000)000-0000");
   EXPECT_EQ(c.birthDate, "01/01/80");
   EXPECT_EQ(c.userName, "");
-  EXPECT_EQ(MinutesLeft(t.door), 999);
+  EXPECT_EQ(MinutesLeft(t.door.term), 999);
   EXPECT_NE(t.door.term.screen.RowText(25).find("[Time] 999"), std::string::npos);
   EXPECT_EQ(t.door.term.screen.WindowBottom(), 23);
 }
@@ -125,7 +125,7 @@ TEST(LocalLogin, WithoutNameOrLevelSaysWhatIsMissing) {
   };
   for (const auto& [args, missing] : cases) {
     TestDoor t(args);
-    EXPECT_EQ(ExitCodeOf([&] { initdoor(t.door, t.door.caller, t.door.config); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { initdoor(t.door.term, t.door.caller, t.door.config); }), 0);
     const std::string& text = t.console.messages;
     EXPECT_EQ(text.substr(0, text.find('\n')), "A local session (/L) needs " + missing + ".")
         << args.size();
@@ -209,7 +209,7 @@ TEST(DoorSys, ShortFileLeavesNoTime) {
   d.t.dir.Write("DOOR.SYS", Lines(First(DoorSys(), 12)));
   d.Read(3);
   StartCall(d.t, d.c.timeLimit);
-  EXPECT_EQ(ExitCodeOf([&] { GetKey(d.t.door); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { GetKey(d.t.door.term); }), 0);
   EXPECT_NE(d.t.door.term.screen.RowText(1).find("time's up!"), std::string::npos);
 }
 
@@ -223,8 +223,8 @@ TEST(DropFile, Missing) {
     EXPECT_EQ(d.t.clock.ElapsedMs(), 450);
   }
   TestDoor root;
-  ParseCommandLine(root.door, root.door.caller);  // no /P: the root directory
-  EXPECT_EQ(ExitCodeOf([&] { ReadDropFile(root.door, root.door.caller, 3); }), 4);
+  ParseCommandLine(root.door.term, root.door.caller);  // no /P: the root directory
+  EXPECT_EQ(ExitCodeOf([&] { ReadDropFile(root.door.term, root.door.caller, 3); }), 4);
   EXPECT_EQ(root.console.messages, "unable to find \\DOOR.SYS\n");
 }
 
@@ -253,7 +253,7 @@ TEST(DoorSys, TimeLeftIsClampedToWhatTheSessionCanCount) {
   d.t.dir.Write("DOOR.SYS", Lines(lines));
   d.Read(3);
   StartCall(d.t, d.c.timeLimit);
-  EXPECT_EQ(MinutesLeft(d.t.door), 32767);  // not a time already up
+  EXPECT_EQ(MinutesLeft(d.t.door.term), 32767);  // not a time already up
 }
 
 // A remote node left in local mode waits for keys nobody types: the BBS's
@@ -332,7 +332,7 @@ TEST(Dorinfo, Lines) {
 
 TEST(Dorinfo, NodeNamesTheFile) {
   DropDoor d({"/N12"});
-  ParseCommandLine(d.t.door, d.t.door.caller);
+  ParseCommandLine(d.t.door.term, d.t.door.caller);
   d.c.dropPath = d.t.dir.path() + "\\";
   d.t.dir.Write("DORINFO1.DEF", Lines(Dorinfo()));
   EXPECT_EQ(d.Read(2), 4);
@@ -359,22 +359,22 @@ TEST(InitDoor, RemoteCall) {
   lines[0] = "COM1:";
   t.dir.Write("DOOR.SYS", Lines(lines));
   t.env = platform::FixedEnvironment("/usr/bin", {"-P."});  // ".\DOOR.SYS"
-  initdoor(t.door, t.door.caller, t.door.config);
+  initdoor(t.door.term, t.door.caller, t.door.config);
   EXPECT_FALSE(t.door.caller.localMode);
   ASSERT_NE(t.door.term.port, nullptr);
-  FlushOutput(t.door);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), "");  // the screen is cleared locally only
   EXPECT_EQ(ScreenText(t, 2, 25, 15), "[User] JOHN DOE");
   EXPECT_EQ(ScreenText(t, 53, 25, 9), "[Time] 60");
-  WriteRaw(t.door, "hello");
-  FlushOutput(t.door);
+  WriteRaw(t.door.term, "hello");
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), "hello");
 }
 
 TEST(InitDoor, PortThatCannotBeOpened) {
   TestDoor t;  // its port opener gives no port
   t.door.caller.localMode = false;
-  EXPECT_EQ(ExitCodeOf([&] { InitPort(t.door, t.door.config.Utf8Output, 38400, 8, 'N', 1); }), 5);
+  EXPECT_EQ(ExitCodeOf([&] { InitPort(t.door.term, t.door.config.Utf8Output, 38400, 8, 'N', 1); }), 5);
   EXPECT_EQ(t.console.messages, "error initializing fossil driver!\n");
   EXPECT_EQ(t.console.bells, 1);
 }

@@ -14,8 +14,8 @@ const std::string kRule = "\xF9-" + std::string(74, '\xC4') + "-\xF9";
 TEST(ActivityLog, HeaderOnceThenOneLinePerEntry) {
   TestDoor t;
   t.door.caller.node = 12;
-  LogLine(t.door, "Picked Protocol");
-  LogLine(t.door, "QWK Download");
+  LogLine(t.door.term, "Picked Protocol");
+  LogLine(t.door.term, "QWK Download");
   EXPECT_EQ(t.dir.Read("Brim12.LOG"), kRule + "\r\n  Generic Door log file\r\n  [Created 03/05/00]\r\n" +
                                           kRule + "\r\n\r\n% Picked Protocol\r\n% QWK Download\r\n");
 }
@@ -26,14 +26,14 @@ TEST(ActivityLog, InTheLogDirectoryAndCutTo255) {
   t.door.config.LogPath = "logs\\";
   t.door.config.LogFile = "Node";
   t.dir.Write("logs/Node1.LOG", "existing\r\n");
-  LogLine(t.door, std::string(300, 'x'));
+  LogLine(t.door.term, std::string(300, 'x'));
   EXPECT_EQ(t.dir.Read("logs/Node1.LOG"), "existing\r\n% " + std::string(253, 'x') + "\r\n");
 }
 
 TEST(ActivityLog, MissingDirectoryGivesUpAfter5000Attempts) {
   TestDoor t;
   t.door.config.LogPath = "nowhere\\";
-  EXPECT_EQ(ExitCodeOf([&] { LogLine(t.door, "lost"); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LogLine(t.door.term, "lost"); }), 0);
   EXPECT_EQ(t.console.messages, "Error accessing file!\n");
   EXPECT_EQ(t.clock.ElapsedMs(), 4999);  // 1 ms between attempts
   EXPECT_EQ(t.door.term.screen.RowText(1).substr(0, 22), "Error accessing file! ");
@@ -42,9 +42,9 @@ TEST(ActivityLog, MissingDirectoryGivesUpAfter5000Attempts) {
 TEST(ErrorLog, EntriesAndHeader) {
   TestDoor t;
   t.door.caller.node = 3;
-  ErrorLog(t.door, "Unable to open area", 255, false);
+  ErrorLog(t.door.term, "Unable to open area", 255, false);
   EXPECT_EQ(t.door.term.rt.errorLevel, 255);
-  EXPECT_EQ(ExitCodeOf([&] { ErrorLog(t.door, "Access file damaged", 254, true); }), 254);
+  EXPECT_EQ(ExitCodeOf([&] { ErrorLog(t.door.term, "Access file damaged", 254, true); }), 254);
   const std::string header = std::string(79, '\xC4') + "\r\n Error Log\r\n" +
                              std::string(9, '\xC4') + "\xC2" + std::string(69, '\xC4') + "\r\n";
   EXPECT_EQ(t.dir.Read("ERROR.LOG"),
@@ -61,7 +61,7 @@ TEST(ErrorLog, ExistingFileGetsNoHeader) {
   TestDoor t;
   SocketPair& caller = t.ConnectCaller();
   t.dir.Write("ERROR.LOG", "old\r\n");
-  EXPECT_EQ(ExitCodeOf([&] { ErrorLog(t.door, "fatal", 255, true); }), 255);
+  EXPECT_EQ(ExitCodeOf([&] { ErrorLog(t.door.term, "fatal", 255, true); }), 255);
   EXPECT_EQ(t.dir.Read("ERROR.LOG"),
             "old\r\nDate: 03-05-00\r\nError Node: 1\r\nfatal\r\nExiting At ErrorLevel 255\r\n");
   EXPECT_EQ(caller.Receive(), "");
@@ -75,7 +75,7 @@ TEST(ErrorLog, IsTheStartDirectorysWhateverDirectoryIsCurrent) {
   t.dir.MakeDir("work.1");
   ASSERT_EQ(t.fs->ChangeDir("work.1"), 0);
   t.dir.Write("ERROR.LOG", "old\r\n");
-  ErrorLog(t.door, "Could not post", 255, false);
+  ErrorLog(t.door.term, "Could not post", 255, false);
   EXPECT_EQ(t.dir.Read("ERROR.LOG"), "old\r\nDate: 03-05-00\r\nError Node: 1\r\nCould not post\r\n");
   EXPECT_FALSE(t.dir.Exists("work.1/ERROR.LOG"));
 }

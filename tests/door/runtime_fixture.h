@@ -12,7 +12,7 @@ namespace brim::test {
 // A call in progress: `minutes` left, the caller active just now.
 inline void StartCall(TestDoor& t, uint16_t minutes = 60) {
   t.door.caller.timeLimit = minutes;
-  t.door.term.rt.startTime = TimeOfDayNow(t.door);
+  t.door.term.rt.startTime = TimeOfDayNow(t.door.term);
   t.door.term.rt.lastActivity = t.door.term.rt.startTime;
   t.door.term.rt.lastShownMinutes = static_cast<int16_t>(minutes);
 }

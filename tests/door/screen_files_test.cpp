@@ -15,8 +15,8 @@ class ScreenFiles : public ::testing::Test {
   ScreenFiles() : caller(t.ConnectCaller()) { StartCall(t); }
   std::string Show(const std::string& name, const std::string& bytes, bool pause = false) {
     t.dir.Write(name, bytes);
-    ShowAnsiFile(t.door, name, pause);
-    FlushOutput(t.door);
+    ShowAnsiFile(t.door.term, name, pause);
+    FlushOutput(t.door.term);
     return caller.Receive();
   }
   TestDoor t;
@@ -31,22 +31,22 @@ std::string NumberedLines(int from, int to) {
 
 TEST_F(ScreenFiles, NamesWithoutExtensionGetAns) {
   t.dir.Write("Main.ANS", "menu");
-  ShowAnsiFile(t.door, "Main", false);
-  FlushOutput(t.door);
+  ShowAnsiFile(t.door.term, "Main", false);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), "menu");
   t.dir.Write("qwk.inf", "info");
-  ShowAnsiFile(t.door, "qwk.inf", false);
-  FlushOutput(t.door);
+  ShowAnsiFile(t.door.term, "qwk.inf", false);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), "info");
   t.dir.Write("config.ans", "lower case on disk");
-  ShowAnsiFile(t.door, "config", false);
-  FlushOutput(t.door);
+  ShowAnsiFile(t.door.term, "config", false);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), "lower case on disk");
 }
 
 TEST_F(ScreenFiles, MissingFileTellsTheCaller) {
-  ShowAnsiFile(t.door, "Missing", false);
-  FlushOutput(t.door);
+  ShowAnsiFile(t.door.term, "Missing", false);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(),
             "\x1b[36mU\x1b[1;36mnable to find \x1b[37m\"Missing.ANS\"\x1b[36m!  "
             "\x1b[0;36mP\x1b[1;36mlease inform SysOp.\r\n");
@@ -72,8 +72,8 @@ TEST_F(ScreenFiles, PipeCodesAndBytes) {
     TestDoor fresh;
     SocketPair& line = fresh.ConnectCaller();
     fresh.dir.Write("f.ans", c.file);
-    ShowAnsiFile(fresh.door, "f.ans", false);
-    FlushOutput(fresh.door);
+    ShowAnsiFile(fresh.door.term, "f.ans", false);
+    FlushOutput(fresh.door.term);
     EXPECT_EQ(line.Receive(), c.sent) << c.name;
   }
 }
@@ -118,8 +118,8 @@ TEST_F(ScreenFiles, NoOrEscapeStopsTheDisplay) {
     StartCall(fresh);
     line.Send(key);
     fresh.dir.Write("long.txt", NumberedLines(1, 40));
-    ShowAnsiFile(fresh.door, "long.txt", true);
-    FlushOutput(fresh.door);
+    ShowAnsiFile(fresh.door.term, "long.txt", true);
+    FlushOutput(fresh.door.term);
     const std::string sent = line.Receive();
     EXPECT_EQ(sent.find("line 23"), std::string::npos) << key;
     EXPECT_EQ(sent.substr(sent.size() - 10), "?\x1b[0;37m\r\n") << key;
@@ -127,7 +127,7 @@ TEST_F(ScreenFiles, NoOrEscapeStopsTheDisplay) {
   t.door.caller.localMode = true;
   t.console.PushKeys("\x1b");
   t.dir.Write("long.txt", NumberedLines(1, 40));
-  ShowAnsiFile(t.door, "long.txt", true);
+  ShowAnsiFile(t.door.term, "long.txt", true);
   EXPECT_EQ(t.door.term.screen.RowText(22).substr(0, 8), "line 22 ");
   EXPECT_EQ(t.door.term.screen.RowText(23).substr(0, 15), "-- More [Y/n]? ");
 }

@@ -27,7 +27,7 @@ class DownloadTest : public PacketBbs {
     Load();
     door.download.ValidBases.clear();
     door.caller.timeLimit = 60;
-    door.term.rt.startTime = TimeOfDayNow(door);
+    door.term.rt.startTime = TimeOfDayNow(door.term);
     door.term.rt.lastActivity = door.term.rt.startTime;
     door.session.packetType = PacketType::Qwk;
     door.session.packetName = "BRIMTEST.QWK";

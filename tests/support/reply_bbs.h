@@ -66,7 +66,7 @@ class ReplyBbs : public PacketBbs {
     door.params.echoTossLog255 = t.dir / "echotoss.log";
     door.transfer.unarchiverProgram = "/bin/true";
     door.caller.timeLimit = 60;
-    door.term.rt.startTime = TimeOfDayNow(door);
+    door.term.rt.startTime = TimeOfDayNow(door.term);
     door.term.rt.lastActivity = door.term.rt.startTime;
     door.session.startDir = t.dir.path();
   }

@@ -107,19 +107,19 @@ TEST_F(Archiving, MissingProgramsStopTheDoor) {
     *other = "absent";
   t.door.user.archiver = archiver::kZip;
   EXPECT_EQ(ExitCodeOf([&] { ResolveChoice(); }), 255);
-  FlushOutput(t.door);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive(), " Please advise SYSOP pkunzip.exe is missing.\r\n");
   const std::string log = t.dir.Read("ERROR.LOG");
   EXPECT_NE(log.find("ERROR : Cannot find pkunzip.exe\r\nExiting At ErrorLevel 255\r\n"),
             std::string::npos);
-  EXPECT_EQ(ExitCodeOf([&] { FindProgram(t.door, "rar.exe"); }), 255);
+  EXPECT_EQ(ExitCodeOf([&] { FindProgram(t.door.term, "rar.exe"); }), 255);
 }
 
 TEST_F(Archiving, FindProgramLooksHereFirstThenThePath) {
   t.dir.Write("work/zipper", "#!/bin/sh\n");
-  EXPECT_EQ(FindProgram(t.door, "zipper"), work() + "/zipper");
-  EXPECT_EQ(FindProgram(t.door, "ARJER"), t.dir / "bin/arjer");
-  EXPECT_EQ(FindProgram(t.door, "sh"), "/usr/bin/sh");
+  EXPECT_EQ(FindProgram(t.door.term, "zipper"), work() + "/zipper");
+  EXPECT_EQ(FindProgram(t.door.term, "ARJER"), t.dir / "bin/arjer");
+  EXPECT_EQ(FindProgram(t.door.term, "sh"), "/usr/bin/sh");
 }
 
 TEST_F(Archiving, CommandLines) {
@@ -184,7 +184,7 @@ TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
   ResolveChoice();
   Program("zipper", "echo adding; echo warning >&2; echo x > BBS.QWK");
   EXPECT_TRUE(Archive("qwklist"));
-  FlushOutput(t.door);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 
   DebugOn();
@@ -192,7 +192,7 @@ TEST_F(Archiving, ArchiverOutputGoesToTheDebugTrace) {
   EXPECT_EQ(DebugText(), "adding\nwarning\n");
   EXPECT_TRUE(Unarchive("-o BBS.REP"));
   EXPECT_EQ(Recorded("unzipper").args, "[-o][BBS.REP]");
-  FlushOutput(t.door);
+  FlushOutput(t.door.term);
   EXPECT_EQ(caller.Receive().find("adding"), std::string::npos);
 }
 

@@ -152,9 +152,9 @@ TEST_F(Protocol, TheTailOfATransferIsNotTakenForKeys) {
       Send("BBS.QWK");
     EXPECT_GE(t.clock.ElapsedMs() - before, 1000);
     EXPECT_LE(t.clock.ElapsedMs() - before, 1100);
-    EXPECT_FALSE(PortCharReady(t.door));
+    EXPECT_FALSE(PortCharReady(t.door.term));
     caller.Send("q");
-    EXPECT_EQ(GetKey(t.door), 'q');
+    EXPECT_EQ(GetKey(t.door.term), 'q');
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(Protocol, AFailingDriverIsAFailedTransfer) {
   EXPECT_NE(ActivityLog().find("% Error Receiving BBS.REP\r\n"), std::string::npos);
   Program("xferdrv", "kill -9 $$");
   EXPECT_FALSE(Send("BBS.QWK"));
-  EXPECT_FALSE(RunReceiveDriver(t.door, t.door.config, t.door.user.protocol, "-r /p2 "));
+  EXPECT_FALSE(RunReceiveDriver(t.door.term, t.door.config, t.door.user.protocol, "-r /p2 "));
 }
 
 TEST_F(Protocol, NoDriverNoTransfer) {
@@ -276,7 +276,7 @@ class LocalCopy : public TransferTest {
 // adds the separator the path uses.
 TEST_F(LocalCopy, TypedPathStaysAsTypedAndIsTheNextDefault) {
   t.console.PushKeys("C:\\PACKETS\r");
-  EXPECT_TRUE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
+  EXPECT_TRUE(CopyPacketLocally(t.door.term, t.door.config, "BBS.QWK"));
   EXPECT_EQ(t.door.config.DstPath, "C:\\PACKETS");
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the packet");
   EXPECT_NE(ScreenText().find(" Local download path : C:\\PACKETS"), std::string::npos);
@@ -284,21 +284,21 @@ TEST_F(LocalCopy, TypedPathStaysAsTypedAndIsTheNextDefault) {
   // Enter takes the offered path again.
   t.dir.Write("work/BBS.QWK", "the next packet");
   t.console.PushKeys("\r");
-  EXPECT_TRUE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
+  EXPECT_TRUE(CopyPacketLocally(t.door.term, t.door.config, "BBS.QWK"));
   EXPECT_EQ(t.dir.Read("PACKETS/BBS.QWK"), "the next packet");
   EXPECT_EQ(DebugText(), "destin is C:\\PACKETS\\\r\ndestin is C:\\PACKETS\\\r\n");
 
   // ESC clears the field: what is typed after it is the path.
   const std::string linux = t.dir.path() + "/PACKETS";
   t.console.PushKeys("\x1b" + linux + "\r");
-  EXPECT_TRUE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
+  EXPECT_TRUE(CopyPacketLocally(t.door.term, t.door.config, "BBS.QWK"));
   EXPECT_EQ(t.door.config.DstPath, linux);
   EXPECT_NE(DebugText().find("destin is " + linux + "/\r\n"), std::string::npos);
 }
 
 TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
   t.console.PushKeys("/nonexistent/dir\r ");  // the blank answers the pause
-  EXPECT_FALSE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
+  EXPECT_FALSE(CopyPacketLocally(t.door.term, t.door.config, "BBS.QWK"));
   const std::string screen = ScreenText();
   EXPECT_NE(screen.find("Download path /nonexistent/dir does not exist!!"), std::string::npos);
   EXPECT_EQ(DebugText(), "destin is /nonexistent/dir/\r\nDL path /nonexistent/dir/does not exist.\r\n");
@@ -307,12 +307,12 @@ TEST_F(LocalCopy, MissingDirectoryEmptyPathAndFailedCopy) {
 
   t.door.config.DstPath = "";
   t.console.PushKeys("\r");
-  EXPECT_FALSE(CopyPacketLocally(t.door, t.door.config, "BBS.QWK"));
+  EXPECT_FALSE(CopyPacketLocally(t.door.term, t.door.config, "BBS.QWK"));
   EXPECT_NE(DebugText().find("no dest path for package\r\n"), std::string::npos);
 
   t.door.config.DstPath = "C:\\PACKETS";
   t.console.PushKeys("\r ");
-  EXPECT_FALSE(CopyPacketLocally(t.door, t.door.config, "MISSING.QWK"));
+  EXPECT_FALSE(CopyPacketLocally(t.door.term, t.door.config, "MISSING.QWK"));
   EXPECT_NE(ScreenText().find("problem copying file"), std::string::npos);
   EXPECT_FALSE(t.console.KeyPressed());
 }

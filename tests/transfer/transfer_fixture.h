@@ -90,28 +90,28 @@ class TransferTest : public ::testing::Test {
   // records; a choice the caller makes is kept as the session keeps it.
   void ResolveChoice() {
     Door& d = t.door;
-    d.user.archiver = ResolveArchiver(d, d.config, d.transfer, d.user.archiver, d.session.startDir);
+    d.user.archiver = ResolveArchiver(d.term, d.config, d.transfer, d.user.archiver, d.session.startDir);
   }
   void PickArchiverChoice() {
     Door& d = t.door;
-    d.user.archiver = PickArchiver(d, d.config, d.transfer, d.user.archiver, d.session.startDir);
+    d.user.archiver = PickArchiver(d.term, d.config, d.transfer, d.user.archiver, d.session.startDir);
   }
   void PickProtocolChoice() {
     Door& d = t.door;
-    d.user.protocol = PickProtocol(d, d.config, d.user.protocol, d.session.startDir);
+    d.user.protocol = PickProtocol(d.term, d.config, d.user.protocol, d.session.startDir);
   }
   bool Archive(std::string_view list) {
     Door& d = t.door;
-    return ArchivePacket(d, d.config, d.transfer, d.user.archiver, d.session.packetName, list);
+    return ArchivePacket(d.term, d.config, d.transfer, d.user.archiver, d.session.packetName, list);
   }
   bool Unarchive(std::string_view arguments) {
-    return RunUnarchiver(t.door, t.door.transfer, arguments);
+    return RunUnarchiver(t.door.term, t.door.transfer, arguments);
   }
   bool Send(std::string_view file) {
-    return SendPacket(t.door, t.door.config, t.door.user.protocol, file);
+    return SendPacket(t.door.term, t.door.config, t.door.user.protocol, file);
   }
   bool Receive(std::string_view file) {
-    return ReceiveFile(t.door, t.door.config, t.door.transfer, t.door.user.protocol, file);
+    return ReceiveFile(t.door.term, t.door.config, t.door.transfer, t.door.user.protocol, file);
   }
 
   TestDoor t;
