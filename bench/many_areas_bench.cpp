@@ -12,6 +12,7 @@
 #include "bbs/last_user.h"
 #include "bbs/open_area.h"
 #include "bbs/system_params.h"
+#include "bench_door.h"
 #include "bench_support.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/host_door.h"
@@ -43,17 +44,7 @@ struct ManyAreasBbs {
     if (lowerCase) LowerCaseFileNames(root.path() + "/bbs/msg");
     fs::create_directories(root.path() + "/work");
     brim::Door& door = host.door;
-    door.caller.localMode = true;
-    door.config.PrmPath = bbs.prmPath;
-    door.config.LastUserPath = bbs.lastUserPath;
-    const auto readMode = static_cast<brim::platform::OpenMode>(door.config.ReadMode);
-    brim::getprmstrings(door.term, readMode, door.config.PrmPath, door.params, door.runtime);
-    brim::LoadAreaTable(door.term, readMode,
-                        brim::AreaIndexName(door.params.areaBase, door.config.Desqview,
-                                             door.session.startDir),
-                        door.params.areaBase, door.areas);
-    brim::ReadLastUser(door.term, door.config, 1, door.lastUser);
-    door.user.name = brim::LastUserName(door.lastUser);
+    brim::bench::LoadSampleRecords(door, bbs);
     door.download.ValidBases.assign(static_cast<size_t>(brim::AreaCount(door.areas)) + 1, 0);
     // Every tenth generated area, the last 2,000 of the table.
     const int first = brim::AreaCount(door.areas) - kAreas + 1;

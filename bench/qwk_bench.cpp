@@ -12,6 +12,7 @@
 #include "bbs/last_user.h"
 #include "bbs/open_area.h"
 #include "bbs/system_params.h"
+#include "bench_door.h"
 #include "bench_support.h"
 #include "qwk/qwk_writer.h"
 #include "sample_bbs/host_door.h"
@@ -29,18 +30,7 @@ struct LargeBbs {
     brim::sample::WriteSampleBbs(bbs);
     std::filesystem::create_directories(root.path() + "/work");
     brim::Door& door = host.door;
-    door.caller.localMode = true;
-    door.caller.node = 1;
-    door.config.PrmPath = bbs.prmPath;
-    door.config.LastUserPath = bbs.lastUserPath;
-    const auto readMode = static_cast<brim::platform::OpenMode>(door.config.ReadMode);
-    brim::getprmstrings(door.term, readMode, door.config.PrmPath, door.params, door.runtime);
-    brim::LoadAreaTable(door.term, readMode,
-                        brim::AreaIndexName(door.params.areaBase, door.config.Desqview,
-                                             door.session.startDir),
-                        door.params.areaBase, door.areas);
-    brim::ReadLastUser(door.term, door.config, 1, door.lastUser);
-    door.user.name = brim::LastUserName(door.lastUser);
+    brim::bench::LoadSampleRecords(door, bbs);
     area = brim::AreaCount(door.areas);  // the large area comes last
     door.user.areas[0] = static_cast<int16_t>(area);
     door.download.ValidBases.assign(static_cast<size_t>(area) + 1, 0);

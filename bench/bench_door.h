@@ -1,0 +1,28 @@
+// The BBS records of a written sample, loaded into a benchmark's door as
+// start-up loads them: a local caller on node 1, named as the last-user
+// record says.
+#pragma once
+
+#include "bbs/area_table.h"
+#include "bbs/last_user.h"
+#include "bbs/system_params.h"
+#include "sample_bbs/sample_bbs.h"
+#include "session/door_context.h"
+
+namespace brim::bench {
+
+inline void LoadSampleRecords(Door& door, const sample::SampleBbs& bbs) {
+  door.caller.localMode = true;
+  door.caller.node = 1;
+  door.config.PrmPath = bbs.prmPath;
+  door.config.LastUserPath = bbs.lastUserPath;
+  const auto readMode = static_cast<platform::OpenMode>(door.config.ReadMode);
+  getprmstrings(door.term, readMode, door.config.PrmPath, door.params, door.runtime);
+  LoadAreaTable(door.term, readMode,
+                AreaIndexName(door.params.areaBase, door.config.Desqview, door.session.startDir),
+                door.params.areaBase, door.areas);
+  ReadLastUser(door.term, door.config, 1, door.lastUser);
+  door.user.name = LastUserName(door.lastUser);
+}
+
+}  // namespace brim::bench
