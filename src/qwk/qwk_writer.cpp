@@ -161,8 +161,14 @@ bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& mess
   if (!WriteMessages(packet, util::AsBytes(packet.blocks))) return false;
   ++packet.packedCount;
   packet.pendingMessages.push_back({static_cast<uint32_t>(packet.blocks.size()), message.number});
-  if (packet.pending.size() >= kPendingLimit) FlushMessages(c.term.files, packet);
-  return !packet.writeFailed;
+  if (packet.pending.size() >= kPendingLimit) {
+    FlushMessages(c.term.files, packet);
+    if (packet.writeFailed) return false;
+    // The walk notes this message once it is told; it is on disk already.
+    packet.areaPackedBefore = true;
+    packet.lastPackedBefore = message.number;
+  }
+  return true;
 }
 
 }  // namespace brim

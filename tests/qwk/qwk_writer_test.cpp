@@ -258,6 +258,37 @@ TEST_F(QwkWriterTest, AMessageThatCouldNotBeWrittenIsNotCountedAsPacked) {
   EXPECT_NE(Work("control.dat").find("\r\n \r\n0\r\n2\r\n"), std::string::npos);
 }
 
+// Messages reach the disk 64 KB at a time: when a later piece of the same
+// area fails, what went before stays packed and counted, and the lastread
+// pointer stops at the last whole message on disk.
+TEST_F(QwkWriterTest, AFailedWriteAfterALargePieceKeepsWhatReachedTheDisk) {
+  AddArea("ONE", kPublic, std::vector<Msg>(300, Msg{.text = ""}));
+  Load();
+  // The first 64 KB piece holds the banner and messages 1 to 256; the
+  // disk ends within the next piece, or right after the first.
+  for (const uint32_t fitting : {270u, 256u}) {
+    SCOPED_TRACE(fitting);
+    packet = std::make_unique<QwkPacket>();
+    qwkinit(door.term, *packet);
+    doqwklist(Builder(), *packet);
+    ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 1, door.open));
+    StoreAreaLastRead(door.open, door.lastUser, 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 128 + fitting * 256 + 100;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    PackNewMessages(Builder(), *packet, true, 1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(Work("messages.dat").size(), 128u + fitting * 256);
+    EXPECT_EQ(packet->packedCount, static_cast<int32_t>(fitting));
+    EXPECT_EQ(LastRead(1), fitting);
+  }
+}
+
 TEST_F(QwkWriterTest, OneAreaByNumberNeedsAccess) {
   AddArea("ONE", kPublic, {Msg{}});
   AddArea("STAFF", kPublic, {Msg{}});
