@@ -39,12 +39,6 @@ class BlueWaveOfflineReplyTest : public ReplyBbs {
     t.console.PushKeys("   ");
     ImportBlueWaveReply(Importer(), random);
   }
-  std::vector<int> Selected() {
-    std::vector<int> out;
-    for (int16_t n : door.user.areas)
-      if (n != 0) out.push_back(n);
-    return out;
-  }
 };
 
 TEST_F(BlueWaveOfflineReplyTest, TheOlcMakesTheSelectionAndWinsOverThePdq) {

@@ -41,12 +41,6 @@ class QwkOfflineReplyTest : public ReplyBbs {
     t.console.PushKeys("   ");
     ImportQwkReply(Importer(), random);
   }
-  std::vector<int> Selected() {
-    std::vector<int> out;
-    for (int16_t n : door.user.areas)
-      if (n != 0) out.push_back(n);
-    return out;
-  }
 };
 
 // A control message as the reader writes it: conference with a leading

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "door/supervision.h"
 #include "packet/reply_import.h"
@@ -69,6 +70,13 @@ class ReplyBbs : public PacketBbs {
     door.term.rt.startTime = TimeOfDayNow(door.term);
     door.term.rt.lastActivity = door.term.rt.startTime;
     door.session.startDir = t.dir.path();
+  }
+  // The caller's selected areas, in slot order.
+  std::vector<int> Selected() const {
+    std::vector<int> out;
+    for (int16_t n : door.user.areas)
+      if (n != 0) out.push_back(n);
+    return out;
   }
   // The tags the importer wrote for the mail tosser.
   std::string Tossed() { return t.dir.Exists("echotoss.log") ? t.dir.Read("echotoss.log") : ""; }
