@@ -1,8 +1,10 @@
 // The BBS records of a written sample, loaded into a benchmark's door as
 // start-up loads them: a local caller on node 1, named as the last-user
-// record says.
+// record says, of the security level the sample's "Normal" class needs
+// (a drop file gives it).
 #pragma once
 
+#include "bbs/access.h"
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
@@ -14,6 +16,8 @@ namespace brim::bench {
 inline void LoadSampleRecords(Door& door, const sample::SampleBbs& bbs) {
   door.caller.localMode = true;
   door.caller.node = 1;
+  door.caller.securityLevel = 10;
+  door.user.level = 10;
   door.config.PrmPath = bbs.prmPath;
   door.config.LastUserPath = bbs.lastUserPath;
   const auto readMode = static_cast<platform::OpenMode>(door.config.ReadMode);
@@ -21,6 +25,7 @@ inline void LoadSampleRecords(Door& door, const sample::SampleBbs& bbs) {
   LoadAreaTable(door.term, readMode,
                 AreaIndexName(door.params.areaBase, door.config.Desqview, door.session.startDir),
                 door.params.areaBase, door.areas);
+  LoadAccessClasses(door.term, readMode, door.params.accessBase, door.classes);
   ReadLastUser(door.term, door.config, 1, door.lastUser);
   door.user.name = LastUserName(door.lastUser);
 }

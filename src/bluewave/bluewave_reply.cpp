@@ -177,7 +177,6 @@ void PostReply(ImportContext& ctx, const ReplyRecord& r, const ReplyForm& form,
     DebugLine(c.term.trace, "Msg write error " + util::IntToStr(committed));
     ReportPosting(ctx, d, committed, "B/W", "Posted message on " + c.open.areaTag, tally);
   }
-  CloseAndDispose(c.open.currentBase);
 }
 
 enum class Read { Whole, End, Failed };
@@ -204,22 +203,25 @@ void TraceHeader(DebugTrace& trace, const UplHeader& h) {
 
 // Records follow until the end of the file. A record cut short, or one
 // that could not be read, is not posted: its missing bytes would be taken
-// from the reply before it.
+// from the reply before it. The areas the replies go to are opened afresh
+// for the first and closed after the last.
 template <size_t N, typename Decode>
 void PostRecords(ImportContext& ctx, SharedFile& file, const ReplyForm& form, Decode decode,
                  ReplyRandom& random, ImportTally& tally) {
   std::array<uint8_t, N> bytes;
   uint16_t error = 0;
+  CloseAndDispose(ctx.caller.open.currentBase);
   while (true) {
     const Read read = ReadRecord(ctx.caller.term.files, file, bytes, error);
-    if (read == Read::End) return;
+    if (read == Read::End) break;
     if (read == Read::Failed) {
       DebugLine(ctx.caller.term.trace, form.newer ? "io error blockread uploadfile " + util::IntToStr(error)
                                  : "io error blockread uploadfile");
-      return;
+      break;
     }
     PostReply(ctx, decode(bytes), form, random, tally);
   }
+  CloseAndDispose(ctx.caller.open.currentBase);
 }
 
 std::string ExtractArguments(const DoorConfig& config, int32_t archiver, const std::string& packet) {

@@ -321,6 +321,18 @@ SquishBase::IndexStamp SquishBase::CurrentIndexStamp() {
           bytes};
 }
 
+std::optional<SquishBase::IndexStamp> SquishBase::StampOnDisk() {
+  std::array<uint8_t, base::kMinLength> h{};
+  uint32_t got = 0;
+  uint64_t bytes = 0;
+  if (!dataOpen_ || !indexOpen_ || !SeekTo(env_, data_, 0).ok() ||
+      !ReadShared(env_, data_, h, got).ok() || got != h.size() ||
+      env_.fs.Size(index_.handle, bytes) != 0)
+    return std::nullopt;
+  return IndexStamp{GetU32(h, base::kMessageCount), GetU32(h, base::kEndPosition),
+                    GetU32(h, base::kNextIdentifier), bytes};
+}
+
 bool SquishBase::UnlockBase() {
   return locked_ ? ReleaseLock().ok() : true;
 }
@@ -351,9 +363,11 @@ Error SquishBase::ReleaseLock() {
 // ---- moving through the base --------------------------------------------------
 
 // Under the lock the table already is the file plus this object's own
-// changes, which a reload would lose.
+// changes, which a reload would lose. Outside it, a large index is read
+// again only when the base on disk is no longer the one it was read from:
+// a reply import looks up the message each reply answers.
 void SquishBase::SeekFrom(int32_t n) {
-  if (!locked_) LoadIndex();
+  if (!locked_ && !(hasTable_ && indexStamp_ && StampOnDisk() == indexStamp_)) LoadIndex();
   position_ = 1;
   while (position_ <= Count() && int64_t{Record(position_ - 1).identifier} < n) ++position_;
 }

@@ -184,6 +184,9 @@ class SquishBase : public MessageBase {
     bool operator==(const IndexStamp&) const = default;
   };
   IndexStamp CurrentIndexStamp();
+  // The stamp of the header on disk, read without changing this object's
+  // copy; none when it cannot be read.
+  std::optional<IndexStamp> StampOnDisk();
   void LoadIndex();
   Error SaveIndex();
   // Writes back what the lock protected and releases it: the first failure.

@@ -59,6 +59,14 @@ std::string PosterName(const UserSettings& user, const std::string& chosen) {
 
 bool UsableAddress(const util::NetAddress& a) { return a.net != 0 || a.node != 0; }
 
+// Consecutive replies to one area find it open, since opening a large base
+// reads its whole index; every reply still passes the access check.
+bool OpenForReply(CallerAreas& c, int n) {
+  if (c.open.currentBase && c.open.currentArea == n)
+    return CheckAreaAccess(c.term, c.rules, c.user.level, n);
+  return MayUseArea(c, n);
+}
+
 void LookUpReplied(CallerAreas& c, ReplyDraft& draft) {
   if (draft.replyTo <= 0 || !c.open.currentBase) return;
   const AreaEntry& entry = c.areas.entries[static_cast<size_t>(draft.area) - 1];
@@ -94,7 +102,7 @@ std::string ReplyPlace(const AreaTable& areas, const ReplyDraft& draft) {
 std::optional<std::string> WhyNotPosted(ImportContext& ctx, ReplyDraft& draft) {
   CallerAreas& c = ctx.caller;
   if (draft.area == 0) return "no such area";
-  if (!MayUseArea(c, draft.area) || !c.open.currentBase) return "you may not use this area";
+  if (!OpenForReply(c, draft.area) || !c.open.currentBase) return "you may not use this area";
   if (!draft.from) return "the area takes neither real names nor aliases";
   draft.from = PosterName(c.user, *draft.from);
   if (draft.from->empty()) return "no name to post under";

@@ -48,7 +48,8 @@ std::optional<RepliedMessage> FindRepliedMessage(MessageBase& base, int32_t numb
                                                  uint16_t zone, bool fido);
 
 // None when the reply may be posted. On the way it checks the caller's
-// access to the area (which opens it as the current base), settles the
+// access to the area and makes it the current base (kept open when it
+// already is; an import closes it before its first reply), settles the
 // From name, looks up the message answered and the netmail destination, and
 // looks for the reply in the record of replies already posted.
 std::optional<std::string> WhyNotPosted(ImportContext& ctx, ReplyDraft& draft);

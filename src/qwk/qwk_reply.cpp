@@ -263,6 +263,7 @@ bool PostReplyMessages(ImportContext& ctx, SharedFile& file, ReplyRandom& random
   ReplyFile reply(term.files, file);
   QwkBlock block;
   reply.Read(block);  // the reader's identification
+  CloseAndDispose(c.open.currentBase);  // each area is opened afresh
   while (!reply.AtEnd()) {
     if (!reply.Read(block)) block.fill(' ');
     const int32_t area = util::StrToInt(NonBlank(block, qwk::kNumber, qwk::kNumberWidth));

@@ -516,6 +516,30 @@ TEST(SquishIndex, KeptAcrossLocksYetAnotherWritersChangesAreSeen) {
   }
 }
 
+// Reading outside the lock keeps the index too (a reply import looks up the
+// message each reply answers), but what another writer changed since, even
+// a delete and a commit that leave the count and the index's length as
+// they were, is read again: no stale place is ever read as a message.
+TEST(SquishIndex, KeptBetweenReadsYetAnotherWritersChangesAreSeen) {
+  for (const bool commitAfterDelete : {false, true}) {
+    SCOPED_TRACE(commitAfterDelete);
+    FaultyStore fd;
+    SquishBase reader(fd.env), writer(fd.env);
+    for (SquishBase* base : {&reader, &writer}) base->SetBasePath("area");
+    ASSERT_EQ(reader.CreateBase(0, 0), Error{});
+    ASSERT_EQ(reader.OpenBase(), Error{});
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(PostMessage(reader), Error{});
+    ASSERT_EQ(writer.OpenBase(), Error{});
+    reader.SeekFrom(2);
+    ASSERT_EQ(reader.MessageNumber(), 2);
+    writer.SeekFrom(2);
+    writer.DeleteMessage();
+    if (commitAfterDelete) ASSERT_EQ(PostMessage(writer), Error{});  // 4
+    reader.SeekFrom(2);
+    EXPECT_EQ(reader.MessageNumber(), 3);
+  }
+}
+
 // A commit writes the appended index record, not the whole index.
 TEST(SquishIndex, CommitWritesOnlyTheNewRecord) {
   FaultyDoor fd;
