@@ -211,6 +211,7 @@ void PostRecords(ImportContext& ctx, SharedFile& file, const ReplyForm& form, De
   std::array<uint8_t, N> bytes;
   uint16_t error = 0;
   CloseAndDispose(ctx.caller.open.currentBase);
+  const ActivityLogHeldOpen log(ctx.caller.term);
   while (true) {
     const Read read = ReadRecord(ctx.caller.term.files, file, bytes, error);
     if (read == Read::End) break;

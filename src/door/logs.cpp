@@ -48,6 +48,20 @@ platform::FileHandle RetryShared(Terminal& term, std::string_view name, bool app
   return f;
 }
 
+// The activity log opened for appending, made with its header first when
+// it does not exist.
+platform::FileHandle OpenActivityLog(Terminal& term) {
+  const std::string name = ActivityLogName(term);
+  const bool made = !FileExists(term.files, name);
+  platform::FileHandle f = AppendTextShared(term, name);
+  if (made) {
+    const std::string today = util::DateString(term.os.clock.Now(), '/');
+    WriteText(term, f, LogRule() + kCrLf + "  " + term.runtime.doorName + " log file" + kCrLf +
+                           "  [Created " + today + "]" + kCrLf + LogRule() + kCrLf + kCrLf);
+  }
+  return f;
+}
+
 }  // namespace
 
 platform::FileHandle AppendTextShared(Terminal& term, std::string_view name) {
@@ -59,17 +73,21 @@ platform::FileHandle OpenTextShared(Terminal& term, std::string_view name) {
 }
 
 void LogLine(Terminal& term, std::string_view text) {
-  const std::string name = ActivityLogName(term);
-  if (!FileExists(term.files, name)) {
-    platform::FileHandle f = AppendTextShared(term, name);
-    const std::string today = util::DateString(term.os.clock.Now(), '/');
-    WriteText(term, f, LogRule() + kCrLf + "  " + term.runtime.doorName + " log file" + kCrLf +
-                           "  [Created " + today + "]" + kCrLf + LogRule() + kCrLf + kCrLf);
-    term.os.fs.Close(f);
-  }
-  platform::FileHandle f = AppendTextShared(term, name);
-  WriteText(term, f, util::Cut("% " + std::string(text), 255) + kCrLf);
+  const std::string line = util::Cut("% " + std::string(text), 255) + kCrLf;
+  if (term.activityLog.IsOpen()) return WriteText(term, term.activityLog, line);
+  platform::FileHandle f = OpenActivityLog(term);
+  WriteText(term, f, line);
   term.os.fs.Close(f);
+}
+
+ActivityLogHeldOpen::ActivityLogHeldOpen(Terminal& term) : term_(term) {
+  if (term.activityLog.IsOpen()) return;
+  term.activityLog = OpenActivityLog(term);
+  opened_ = true;
+}
+
+ActivityLogHeldOpen::~ActivityLogHeldOpen() {
+  if (opened_ && term_.activityLog.IsOpen()) term_.os.fs.Close(term_.activityLog);
 }
 
 void ErrorLog(Terminal& term, std::string_view message, uint16_t level, bool fatal) {

@@ -47,6 +47,9 @@ struct Terminal {
   const CallerInfo& caller;
   const RuntimeSettings& runtime;
   LogPlaces logs;
+  // The node's activity log while an ActivityLogHeldOpen (door/logs.h)
+  // keeps it open; closed otherwise.
+  platform::FileHandle activityLog;
 };
 
 }  // namespace brim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "door/debug_trace.h"
@@ -52,6 +53,22 @@ bool Contains(const Ring& r, uint64_t fingerprint) {
   for (uint32_t slot = 0; slot < r.used; ++slot)
     if (SlotValue(r, slot) == fingerprint) return true;
   return false;
+}
+
+// Puts the fingerprint in the next slot and counts it; where the slot is.
+size_t Add(Ring& r, uint64_t fingerprint) {
+  const size_t at = kHeaderSize + size_t{r.next} * kSlot;
+  util::PutU32(r.bytes, at, static_cast<uint32_t>(fingerprint));
+  util::PutU32(r.bytes, at + 4, static_cast<uint32_t>(fingerprint >> 32));
+  r.next = (r.next + 1) % kCapacity;
+  r.used = std::min(r.used + 1, kCapacity);
+  util::PutU32(r.bytes, kNextAt, r.next);
+  util::PutU32(r.bytes, kUsedAt, r.used);
+  return at;
+}
+
+bool WriteBytes(StoreEnv& files, SharedFile& file, size_t at, std::span<const uint8_t> bytes) {
+  return SeekTo(files, file, static_cast<uint32_t>(at)).ok() && WriteShared(files, file, bytes).ok();
 }
 
 // Reads the whole file; false when it could not be read at all.
@@ -136,25 +153,23 @@ void RecordReply(Terminal& term, std::string_view startDir, uint64_t fingerprint
     DebugLine(term.trace, "duplicate record: could not read " + file.name);
     return Release(files, file);
   }
+  bool written = true;
   if (!Decode(ring)) {
     if (!ring.bytes.empty())
       LogLine(term, std::string("Duplicate record ") + kFileName + " damaged, started anew");
     StartAnew(ring);
+    Add(ring, fingerprint);
+    written = WriteBytes(files, file, 0, ring.bytes);
+    // A damaged record longer than a whole one keeps no tail.
+    files.fs.Truncate(file.handle, kFileSize);
+  } else if (!Contains(ring, fingerprint)) {  // another node may have recorded it meanwhile
+    // The slot, then the header that counts it: a record cut off between
+    // the two writes is still whole.
+    const size_t slot = Add(ring, fingerprint);
+    written = WriteBytes(files, file, slot, std::span(ring.bytes).subspan(slot, kSlot)) &&
+              WriteBytes(files, file, 0, std::span(ring.bytes).first(kHeaderSize));
   }
-  // Another node may have recorded the same reply meanwhile.
-  if (!Contains(ring, fingerprint)) {
-    const size_t at = kHeaderSize + size_t{ring.next} * kSlot;
-    util::PutU32(ring.bytes, at, static_cast<uint32_t>(fingerprint));
-    util::PutU32(ring.bytes, at + 4, static_cast<uint32_t>(fingerprint >> 32));
-    ring.next = (ring.next + 1) % kCapacity;
-    ring.used = std::min(ring.used + 1, kCapacity);
-    util::PutU32(ring.bytes, kNextAt, ring.next);
-    util::PutU32(ring.bytes, kUsedAt, ring.used);
-  }
-  if (!SeekTo(files, file, 0).ok() || !WriteShared(files, file, ring.bytes).ok())
-    DebugLine(term.trace, "duplicate record: could not write " + file.name);
-  // A damaged record longer than a whole one keeps no tail.
-  files.fs.Truncate(file.handle, kFileSize);
+  if (!written) DebugLine(term.trace, "duplicate record: could not write " + file.name);
   Release(files, file);
 }
 

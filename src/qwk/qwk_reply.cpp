@@ -264,6 +264,7 @@ bool PostReplyMessages(ImportContext& ctx, SharedFile& file, ReplyRandom& random
   QwkBlock block;
   reply.Read(block);  // the reader's identification
   CloseAndDispose(c.open.currentBase);  // each area is opened afresh
+  const ActivityLogHeldOpen log(term);
   while (!reply.AtEnd()) {
     if (!reply.Read(block)) block.fill(' ');
     const int32_t area = util::StrToInt(NonBlank(block, qwk::kNumber, qwk::kNumberWidth));

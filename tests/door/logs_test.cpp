@@ -20,6 +20,29 @@ TEST(ActivityLog, HeaderOnceThenOneLinePerEntry) {
                                           kRule + "\r\n\r\n% Picked Protocol\r\n% QWK Download\r\n");
 }
 
+// Held open through an import, the log reads as if every line had opened
+// it; a nested hold keeps the outer one's file, and the log is closed when
+// the outermost ends.
+TEST(ActivityLog, HeldOpenWritesTheSameBytes) {
+  TestDoor t;
+  t.door.caller.node = 12;
+  {
+    const ActivityLogHeldOpen held(t.door.term);
+    LogLine(t.door.term, "Posted one");
+    {
+      const ActivityLogHeldOpen nested(t.door.term);
+      LogLine(t.door.term, "Posted two");
+    }
+    EXPECT_TRUE(t.door.term.activityLog.IsOpen());
+    LogLine(t.door.term, "Posted three");
+  }
+  EXPECT_FALSE(t.door.term.activityLog.IsOpen());
+  LogLine(t.door.term, "Summary");
+  EXPECT_EQ(t.dir.Read("Brim12.LOG"),
+            kRule + "\r\n  Generic Door log file\r\n  [Created 03/05/00]\r\n" + kRule +
+                "\r\n\r\n% Posted one\r\n% Posted two\r\n% Posted three\r\n% Summary\r\n");
+}
+
 TEST(ActivityLog, InTheLogDirectoryAndCutTo255) {
   TestDoor t;
   t.dir.MakeDir("logs");

@@ -534,7 +534,9 @@ TEST(SquishIndex, KeptBetweenReadsYetAnotherWritersChangesAreSeen) {
     ASSERT_EQ(reader.MessageNumber(), 2);
     writer.SeekFrom(2);
     writer.DeleteMessage();
-    if (commitAfterDelete) ASSERT_EQ(PostMessage(writer), Error{});  // 4
+    if (commitAfterDelete) {
+      ASSERT_EQ(PostMessage(writer), Error{});  // 4
+    }
     reader.SeekFrom(2);
     EXPECT_EQ(reader.MessageNumber(), 3);
   }
