@@ -327,8 +327,8 @@ uint8_t FidoBase::NextTextChar() {
   return c;
 }
 
-std::string FidoBase::ReadLine(uint16_t width) {
-  return MessageBase::ReadLine(std::min(width, kMaxLineWidth));
+void FidoBase::ReadLineInto(uint16_t width, std::string& line) {
+  MessageBase::ReadLineInto(std::min(width, kMaxLineWidth), line);
 }
 
 void FidoBase::SetTextPosition(int32_t position) {

@@ -94,7 +94,7 @@ class FidoBase : public MessageBase {
   uint8_t NextTextChar() override;
   bool TextEnded() override { return textEnded_; }
   // Lines of at most 254 bytes.
-  std::string ReadLine(uint16_t width) override;
+  void ReadLineInto(uint16_t width, std::string& line) override;
 
   std::string FromName() override { return TextAt(0, 35); }
   std::string ToName() override { return TextAt(36, 35); }

@@ -28,9 +28,9 @@ struct VirtualCursor {
 
 }  // namespace
 
-std::string MessageBase::ReadLine(uint16_t width) {
+void MessageBase::ReadLineInto(uint16_t width, std::string& line) {
   VirtualCursor text{*this};
-  return ReadWrappedLine(text, width, lineWrap_);
+  ReadWrappedLine(text, width, lineWrap_, line);
 }
 
 std::string MessageBase::ReadVisibleLine(uint16_t width) {

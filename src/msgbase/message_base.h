@@ -94,8 +94,14 @@ class MessageBase {
   // Text of the current message.
   virtual uint8_t NextTextChar() = 0;
   virtual bool TextEnded() = 0;
-  // The next line, wrapped at `width` (see message_base.cpp).
-  virtual std::string ReadLine(uint16_t width);
+  // The next line, wrapped at `width` (see msgbase/wrapped_line.h), into
+  // `line`, whose buffer a packet writer reuses from line to line.
+  virtual void ReadLineInto(uint16_t width, std::string& line);
+  std::string ReadLine(uint16_t width) {
+    std::string line;
+    ReadLineInto(width, line);
+    return line;
+  }
   // The next line that is not a control line; an empty line stops it.
   virtual std::string ReadVisibleLine(uint16_t width);
   // Whether the last line ReadLine gave was cut at the width.

@@ -462,30 +462,54 @@ uint8_t SquishBase::NextTextChar() {
   return text_[textPos_++ - 1];
 }
 
+namespace {
+
+int32_t ClampedTextPosition(int32_t p) {
+  return std::clamp<int32_t>(p, 0, static_cast<int32_t>(kSquishTextMax) + 1);
+}
+
+}  // namespace
+
+// A copy of the text position that the line's bytes cannot alias, so that
+// it stays in registers; ReadLineInto stores it back.
 struct SquishBase::TextCursor {
-  SquishBase& base;
+  const uint8_t* text;
+  size_t length;
+  int32_t position;
+  bool ended;
+
   uint8_t Next() {
-    const int32_t p = base.textPos_;
-    if (p < 1 || static_cast<size_t>(p) > base.textLength_ || base.text_[p - 1] == 0) {
-      base.textEnded_ = true;
+    if (position < 1 || static_cast<size_t>(position) > length || text[position - 1] == 0) {
+      ended = true;
       return 0;
     }
-    base.textPos_ = p + 1;
-    return base.text_[p - 1];
+    return text[position++ - 1];
   }
-  bool Ended() const { return base.textEnded_; }
-  int32_t Position() const { return base.textPos_; }
-  void SetPosition(int32_t p) { base.SetTextPosition(p); }
+  bool Ended() const { return ended; }
+  int32_t Position() const { return position; }
+  void SetPosition(int32_t p) { position = ClampedTextPosition(p); }
+  size_t CopyPlainRun(char* out, size_t max) {
+    if (position < 1) return 0;
+    const size_t from = static_cast<size_t>(position) - 1;
+    const size_t end = std::min(length, from + max);
+    size_t n = 0;
+    while (from + n < end && IsPlainTextByte(text[from + n])) {
+      out[n] = static_cast<char>(text[from + n]);
+      ++n;
+    }
+    position += static_cast<int32_t>(n);
+    return n;
+  }
 };
 
-std::string SquishBase::ReadLine(uint16_t width) {
-  TextCursor text{*this};
-  return ReadWrappedLine(text, width, lineWrap_);
+void SquishBase::ReadLineInto(uint16_t width, std::string& line) {
+  TextCursor cursor{text_.data(), textLength_, textPos_, textEnded_};
+  ReadWrappedLine(cursor, width, lineWrap_, line);
+  textPos_ = cursor.position;
+  textEnded_ = cursor.ended;
 }
 
-void SquishBase::SetTextPosition(int32_t position) {
-  textPos_ = std::clamp<int32_t>(position, 0, static_cast<int32_t>(kSquishTextMax) + 1);
-}
+void SquishBase::SetTextPosition(int32_t position) { textPos_ = ClampedTextPosition(position); }
 
 // ---- header values --------------------------------------------------------------
 

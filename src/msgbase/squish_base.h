@@ -83,7 +83,7 @@ class SquishBase : public MessageBase {
 
   uint8_t NextTextChar() override;
   // ReadLine over the text buffer itself, without a call per byte.
-  std::string ReadLine(uint16_t width) override;
+  void ReadLineInto(uint16_t width, std::string& line) override;
   bool TextEnded() override { return textEnded_; }
 
   std::string FromName() override;

@@ -4,7 +4,10 @@
 // that packing a large base costs no call per byte.
 //
 // A Cursor has: uint8_t Next() (the next byte, or 0 and ended), bool Ended(),
-// int32_t Position() and void SetPosition(int32_t).
+// int32_t Position() and void SetPosition(int32_t). A cursor over a buffer
+// may also offer size_t CopyPlainRun(char* out, size_t max): it copies the
+// plain bytes (see IsPlainTextByte) that follow, at most `max`, and moves
+// past them, so that a line's words cost no trip through the loop per byte.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +17,28 @@
 
 namespace brim {
 
+// A byte that goes into a line as it is: not a carriage return, a blank,
+// or one of the bytes a line drops (NUL, line feed, soft return).
+constexpr bool IsPlainTextByte(uint8_t c) {
+  return c != 0x00 && c != 0x0A && c != 0x0D && c != 0x8D && c != ' ';
+}
+
 // The width is tested before the byte is looked at, so a line of exactly
 // `width` bytes before its carriage return comes back as wrapped and the
 // carriage return makes an empty line of its own. Readers of the packets
 // written from these lines rely on that. `lineWrap` is 1 while the last
 // line was cut at the width.
+// The line goes into `line`, whose buffer is reused; the bytes gather in
+// a local array first, which keeps the loop free of string bookkeeping.
 template <typename Cursor>
-std::string ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap) {
-  std::string line;
-  if (text.Ended()) return line;
+void ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap, std::string& line) {
+  line.clear();
+  if (text.Ended()) return;
   // A returned line holds at most 255 bytes; a wider request wraps there
   // instead of losing the rest.
   const size_t w = width < util::kMaxText ? width : util::kMaxText;
+  char bytes[util::kMaxText];
+  size_t size = 0;
   bool continuation = lineWrap != 0;
   lineWrap = 1;
   size_t cut = 0;
@@ -33,36 +46,39 @@ std::string ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap) {
   int32_t pending = text.Position();
   bool carriageReturn = false;
   uint8_t c = text.Next();
-  while (!carriageReturn && line.size() < w && !text.Ended()) {
+  while (!carriageReturn && size < w && !text.Ended()) {
     if (c == 0x00 || c == 0x0A || c == 0x8D) {
       // no content
     } else if (c == 0x0D) {
       carriageReturn = true;
       lineWrap = 0;
     } else if (c == ' ') {
-      if (line.empty() && continuation) {
+      if (size == 0 && continuation) {
         continuation = false;  // at most one leading space is dropped
       } else {
-        line.push_back(' ');
-        cut = line.size();
+        bytes[size++] = ' ';
+        cut = size;
         afterSpace = text.Position();
       }
     } else {
-      line.push_back(static_cast<char>(c));
+      bytes[size++] = static_cast<char>(c);
+      if constexpr (requires { text.CopyPlainRun(bytes, size_t{}); })
+        size += text.CopyPlainRun(bytes + size, w - size);
     }
     if (!carriageReturn) {
       pending = text.Position();
       c = text.Next();
     }
   }
-  if (carriageReturn || text.Ended()) return line;
-  if (cut == 0) {
-    text.SetPosition(pending);
-    return line;
+  if (!carriageReturn && !text.Ended()) {
+    if (cut == 0) {
+      text.SetPosition(pending);
+    } else {
+      text.SetPosition(afterSpace);
+      size = cut;  // ends with the space
+    }
   }
-  text.SetPosition(afterSpace);
-  line.resize(cut);  // ends with the space
-  return line;
+  line.assign(bytes, size);
 }
 
 }  // namespace brim

@@ -56,8 +56,9 @@ uint32_t QwkBlockCount(size_t textLength) {
 void ReadQwkText(MessageBase& base, std::string& text) {
   text.clear();
   base.RewindText();
+  std::string line;
   while (!base.TextEnded() && text.size() < qwk::kTextMax) {
-    const std::string line = base.ReadLine(qwk::kLineWidth);
+    base.ReadLineInto(qwk::kLineWidth, line);
     // Once the text is used up the reader gives one empty line more; it
     // stands for nothing in the message.
     if (line.empty() && base.TextEnded()) break;

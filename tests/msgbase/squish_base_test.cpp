@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -539,6 +540,42 @@ TEST(SquishIndex, KeptBetweenReadsYetAnotherWritersChangesAreSeen) {
     }
     reader.SeekFrom(2);
     EXPECT_EQ(reader.MessageNumber(), 3);
+  }
+}
+
+// Squish splits lines over its text buffer, a run of plain bytes at a time;
+// the common reader goes byte by byte through the store's own operations.
+// Whatever the text and the width, both give the same lines with the same
+// wrap marks.
+TEST(SquishLines, SameAsTheCommonReader) {
+  FaultyStore fd;
+  SquishBase b(fd.env);
+  b.SetBasePath("area");
+  ASSERT_EQ(b.CreateBase(0, 0), Error{});
+  ASSERT_EQ(b.OpenBase(), Error{});
+  auto lines = [&b](uint16_t width, bool common) {
+    std::vector<std::string> out;
+    std::string line;
+    b.RewindText();
+    while (!b.TextEnded() && out.size() < 1000) {
+      if (common)
+        b.MessageBase::ReadLineInto(width, line);
+      else
+        b.ReadLineInto(width, line);
+      out.push_back(line + (b.LastLineWrapped() ? "|wrapped" : "|"));
+    }
+    return out;
+  };
+  std::mt19937 random(7);
+  const std::string alphabet = "ab  \r\n\x8d" "xy";
+  for (int round = 0; round < 300; ++round) {
+    std::string text(random() % 700, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const auto width = static_cast<uint16_t>(round % 10 == 0 ? 300 : 1 + random() % 90);
+    ASSERT_EQ(PostMessage(b, {.text = text}), Error{});
+    b.ReadHeader();
+    ASSERT_EQ(ReadText(b), text.substr(0, text.find('\0')));
+    ASSERT_EQ(lines(width, false), lines(width, true)) << "round " << round << " width " << width;
   }
 }
 

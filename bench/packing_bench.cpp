@@ -1,6 +1,7 @@
 // Packing the sample generator's large base (100,000 echomail messages of
-// 14 lines) into "messages.dat", against copying the same base's files with
-// cp: how close the writer comes to the cost of moving the bytes at all.
+// 14 lines) into a QWK and into a Blue Wave packet, against copying the
+// same base's files with cp: how close the writers come to the cost of
+// moving the bytes at all.
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bluewave/bluewave_writer.h"
 #include "large_bbs.h"
 #include "qwk/qwk_writer.h"
 #include "session/packet_contexts.h"
@@ -36,6 +38,29 @@ void BM_PackLargeBase(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * LargeBbs::kMessages);
 }
 BENCHMARK(BM_PackLargeBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same four packets in Blue Wave, built as a download builds them.
+void BM_PackLargeBaseBlueWave(benchmark::State& state) {
+  LargeBbs& b = brim::bench::TheLargeBbs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.ResetLastRead();
+    state.ResumeTiming();
+    int32_t packed = 0;
+    for (int i = 0; i < LargeBbs::kMessages / LargeBbs::kPerPacket; ++i) {
+      brim::BuildContext build = brim::BuildContextOf(b.host.door);
+      brim::BlueWavePacket packet;
+      brim::CreateBlueWaveFiles(build, packet);
+      brim::WriteBlueWaveControl(build, packet);
+      brim::PackBlueWave(build, packet, true, b.area);
+      brim::CloseBlueWaveFiles(b.host.door.store, packet);
+      for (const brim::MixRecord& mix : packet.mixRecords) packed += mix.total;
+    }
+    if (packed != LargeBbs::kMessages) state.SkipWithError("not every message was packed");
+  }
+  state.SetItemsProcessed(state.iterations() * LargeBbs::kMessages);
+}
+BENCHMARK(BM_PackLargeBaseBlueWave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same base's files copied by cp.
 void BM_CopyBaseWithCp(benchmark::State& state) {
