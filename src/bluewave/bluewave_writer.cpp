@@ -46,11 +46,15 @@ void Fail(DebugTrace& trace, BlueWavePacket& packet, std::string_view what) {
 void ReadBlueWaveText(MessageBase& base, std::string& text) {
   text.clear();
   base.RewindText();
-  while (text.size() < bw::kTextMax) {
-    const uint8_t c = base.NextTextChar();
-    if (base.TextEnded()) break;
-    if (c == kLineFeed || c == kSoftReturn) continue;
-    text.push_back(static_cast<char>(c));
+  while (text.size() < bw::kTextMax && !base.TextEnded()) {
+    const size_t from = text.size();
+    base.TakeText(text, bw::kTextMax - from);
+    text.erase(std::remove_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                              [](char c) {
+                                const auto b = static_cast<uint8_t>(c);
+                                return b == kLineFeed || b == kSoftReturn;
+                              }),
+               text.end());
   }
 }
 

@@ -28,6 +28,14 @@ struct VirtualCursor {
 
 }  // namespace
 
+void MessageBase::TakeText(std::string& out, size_t max) {
+  for (size_t n = 0; n < max; ++n) {
+    const uint8_t c = NextTextChar();
+    if (TextEnded()) return;
+    out.push_back(static_cast<char>(c));
+  }
+}
+
 void MessageBase::ReadLineInto(uint16_t width, std::string& line) {
   VirtualCursor text{*this};
   ReadWrappedLine(text, width, lineWrap_, line);

@@ -94,6 +94,9 @@ class MessageBase {
   // Text of the current message.
   virtual uint8_t NextTextChar() = 0;
   virtual bool TextEnded() = 0;
+  // Appends the next bytes NextTextChar would give, until `max` were
+  // appended or the text ends (which TextEnded then says).
+  virtual void TakeText(std::string& out, size_t max);
   // The next line, wrapped at `width` (see msgbase/wrapped_line.h), into
   // `line`, whose buffer a packet writer reuses from line to line.
   virtual void ReadLineInto(uint16_t width, std::string& line);

@@ -470,6 +470,20 @@ int32_t ClampedTextPosition(int32_t p) {
 
 }  // namespace
 
+void SquishBase::TakeText(std::string& out, size_t max) {
+  if (textPos_ < 1 || static_cast<size_t>(textPos_) > textLength_) {
+    textEnded_ = true;
+    return;
+  }
+  const uint8_t* from = text_.data() + (textPos_ - 1);
+  const size_t left = textLength_ - static_cast<size_t>(textPos_ - 1);
+  const auto* nul = static_cast<const uint8_t*>(std::memchr(from, 0, left));
+  const size_t n = std::min(nul ? static_cast<size_t>(nul - from) : left, max);
+  out.append(reinterpret_cast<const char*>(from), n);
+  textPos_ += static_cast<int32_t>(n);
+  if (n < max) textEnded_ = true;
+}
+
 // A copy of the text position that the line's bytes cannot alias, so that
 // it stays in registers; ReadLineInto stores it back.
 struct SquishBase::TextCursor {

@@ -82,6 +82,8 @@ class SquishBase : public MessageBase {
   Error CommitMessage() override;
 
   uint8_t NextTextChar() override;
+  // From the text buffer, up to its first NUL, in one copy.
+  void TakeText(std::string& out, size_t max) override;
   // ReadLine over the text buffer itself, without a call per byte.
   void ReadLineInto(uint16_t width, std::string& line) override;
   bool TextEnded() override { return textEnded_; }

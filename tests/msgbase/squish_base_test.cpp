@@ -543,11 +543,12 @@ TEST(SquishIndex, KeptBetweenReadsYetAnotherWritersChangesAreSeen) {
   }
 }
 
-// Squish splits lines over its text buffer, a run of plain bytes at a time;
-// the common reader goes byte by byte through the store's own operations.
-// Whatever the text and the width, both give the same lines with the same
-// wrap marks.
-TEST(SquishLines, SameAsTheCommonReader) {
+// Squish reads its text buffer a run of bytes at a time: TakeText up to
+// the first NUL, lines a run of plain bytes at a time. The common reader
+// goes byte by byte through the store's own operations. Whatever the text,
+// the width and the pieces taken, both give the same bytes, and the same
+// lines with the same wrap marks.
+TEST(SquishText, ReadInRunsAsByteByByte) {
   FaultyStore fd;
   SquishBase b(fd.env);
   b.SetBasePath("area");
@@ -571,10 +572,17 @@ TEST(SquishLines, SameAsTheCommonReader) {
   for (int round = 0; round < 300; ++round) {
     std::string text(random() % 700, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (round % 7 == 0 && !text.empty()) text[random() % text.size()] = '\0';  // ends the text
     const auto width = static_cast<uint16_t>(round % 10 == 0 ? 300 : 1 + random() % 90);
     ASSERT_EQ(PostMessage(b, {.text = text}), Error{});
     b.ReadHeader();
-    ASSERT_EQ(ReadText(b), text.substr(0, text.find('\0')));
+    const std::string bytes = ReadText(b);
+    ASSERT_EQ(bytes, text.substr(0, text.find('\0')));
+    std::string taken;
+    b.RewindText();
+    for (int piece = 0; piece < 1000 && !b.TextEnded(); ++piece) b.TakeText(taken, 1 + random() % 50);
+    ASSERT_TRUE(b.TextEnded());
+    ASSERT_EQ(taken, bytes) << "round " << round;
     ASSERT_EQ(lines(width, false), lines(width, true)) << "round " << round << " width " << width;
   }
 }
