@@ -1,6 +1,7 @@
 #include "bluewave/bluewave_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "bbs/access_check.h"
@@ -36,6 +37,8 @@ bool WriteAt(StoreEnv& files, SharedFile& file, uint32_t position, std::span<con
   return false;
 }
 
+constexpr size_t kPendingLimit = 64 * 1024;
+
 void Fail(DebugTrace& trace, BlueWavePacket& packet, std::string_view what) {
   DebugLine(trace, std::string("could not write ") + std::string(what));
   packet.writeFailed = true;
@@ -56,6 +59,70 @@ void ReadBlueWaveText(MessageBase& base, std::string& text) {
                               }),
                text.end());
   }
+}
+
+// Texts and headers at the ends of ".dat" and ".fti", or, when either
+// write fails, neither; then the name of the file that failed.
+std::optional<std::string_view> WriteMessages(StoreEnv& files, BlueWavePacket& packet,
+                                              uint32_t& datEnd, uint32_t& ftiEnd,
+                                              std::span<const uint8_t> dat,
+                                              std::span<const uint8_t> fti) {
+  if (!WriteAt(files, packet.dat, datEnd, dat)) return "datafile";
+  if (!WriteAt(files, packet.fti, ftiEnd, fti)) {
+    files.fs.Truncate(packet.dat.handle, datEnd);
+    return "headerfile";
+  }
+  datEnd += static_cast<uint32_t>(dat.size());
+  ftiEnd += static_cast<uint32_t>(fti.size());
+  return std::nullopt;
+}
+
+// After a failed write of the pending messages: each on its own, until one
+// does not fit. Those that did not fit are taken back.
+void WriteOneByOne(Terminal& term, BlueWavePacket& packet, uint32_t datEnd, uint32_t ftiEnd) {
+  const auto dat = util::AsBytes(packet.pendingDat), fti = util::AsBytes(packet.pendingFti);
+  size_t datAt = 0, ftiAt = 0;
+  std::optional<std::string_view> failed;
+  bool anyMessage = false;
+  int32_t lastWritten = packet.lastPackedBefore;
+  for (const BlueWavePacket::PendingMessage& m : packet.pendingMessages) {
+    if (!failed)
+      failed = WriteMessages(term.files, packet, datEnd, ftiEnd, dat.subspan(datAt, m.datBytes),
+                             fti.subspan(ftiAt, bw::kFtiSize));
+    datAt += m.datBytes;
+    ftiAt += bw::kFtiSize;
+    if (!failed) {
+      anyMessage = true;
+      lastWritten = m.number;
+      continue;
+    }
+    --packet.areaTotal;
+    if (m.toCaller) --packet.areaPersonal;
+  }
+  packet.datPosition = datEnd;
+  packet.ftiPosition = ftiEnd;
+  if (!failed) return;
+  packet.walk.areaPacked = packet.areaPackedBefore || anyMessage;
+  packet.walk.lastPacked = lastWritten;
+  Fail(term.trace, packet, *failed);
+}
+
+// Puts the pending texts and headers on disk; false when not all of them
+// got there.
+bool FlushPending(Terminal& term, BlueWavePacket& packet) {
+  if (!packet.pendingMessages.empty()) {
+    uint32_t datEnd = packet.datPosition - static_cast<uint32_t>(packet.pendingDat.size());
+    uint32_t ftiEnd = packet.ftiPosition - static_cast<uint32_t>(packet.pendingFti.size());
+    if (WriteMessages(term.files, packet, datEnd, ftiEnd, util::AsBytes(packet.pendingDat),
+                      util::AsBytes(packet.pendingFti)))
+      WriteOneByOne(term, packet, datEnd, ftiEnd);
+  }
+  packet.pendingDat.clear();
+  packet.pendingFti.clear();
+  packet.pendingMessages.clear();
+  packet.areaPackedBefore = packet.walk.areaPacked;
+  packet.lastPackedBefore = packet.walk.lastPacked;
+  return !packet.writeFailed;
 }
 
 FtiRecord HeaderOf(MessageBase& base) {
@@ -177,13 +244,12 @@ void PackBlueWaveArea(BuildContext& ctx, BlueWavePacket& packet, int area) {
   const uint32_t firstHeader = packet.ftiPosition;
   packet.areaTotal = 0;
   packet.areaPersonal = 0;
+  packet.areaPackedBefore = false;
+  packet.lastPackedBefore = 0;
   const WalkEnd end = WalkArea(ctx.caller, packet.walk, area, [&](const WalkedMessage& m) {
-    if (!WriteBlueWaveMessage(ctx, packet, m)) return false;
-    ++packet.areaTotal;
-    // The reader's personal list: all mail to the caller, private or not.
-    if (m.toCaller) ++packet.areaPersonal;
-    return true;
+    return WriteBlueWaveMessage(ctx, packet, m);
   });
+  FlushPending(term, packet);
   if (end == WalkEnd::Limit) {
     NewLine(term);
     NewLine(term);
@@ -204,7 +270,6 @@ bool WriteBlueWaveMessage(BuildContext& ctx, BlueWavePacket& packet,
                           const WalkedMessage& message) {
   if (packet.writeFailed) return false;
   StoreEnv& files = ctx.caller.term.files;
-  DebugTrace& trace = ctx.caller.term.trace;
   MessageBase& base = *ctx.caller.open.currentBase;
   FtiRecord header = HeaderOf(base);
   std::string attached;
@@ -217,23 +282,28 @@ bool WriteBlueWaveMessage(BuildContext& ctx, BlueWavePacket& packet,
   }
   ReadBlueWaveText(base, packet.text);
 
-  const uint32_t datStart = packet.datPosition;
-  const std::string dat = ' ' + packet.text;
-  if (!WriteAt(files, packet.dat, datStart, util::AsBytes(dat))) {
-    Fail(trace, packet, "datafile");
-    return false;
-  }
-  header.datOffset = datStart;
+  // The text goes after one blank, as readers expect.
+  header.datOffset = packet.datPosition;
   header.length = static_cast<uint32_t>(packet.text.size());
-  if (!WriteAt(files, packet.fti, packet.ftiPosition, EncodeFti(header))) {
-    files.fs.Truncate(packet.dat.handle, datStart);
-    Fail(trace, packet, "headerfile");
-    return false;
-  }
-  packet.datPosition = datStart + static_cast<uint32_t>(dat.size());
+  const FtiBytes fti = EncodeFti(header);
+  packet.pendingDat.push_back(' ');
+  packet.pendingDat += packet.text;
+  packet.pendingFti.append(fti.begin(), fti.end());
+  packet.pendingMessages.push_back(
+      {static_cast<uint32_t>(packet.text.size() + 1), message.number, message.toCaller});
+  packet.datPosition += static_cast<uint32_t>(packet.text.size() + 1);
   packet.ftiPosition += static_cast<uint32_t>(bw::kFtiSize);
+  ++packet.areaTotal;
+  // The reader's personal list: all mail to the caller, private or not.
+  if (message.toCaller) ++packet.areaPersonal;
 
   // Only a file that goes into the packet counts as received.
+  if (!attached.empty() || packet.pendingDat.size() >= kPendingLimit) {
+    if (!FlushPending(ctx.caller.term, packet)) return false;
+    // The walk notes this message once it is told; it is on disk already.
+    packet.areaPackedBefore = true;
+    packet.lastPackedBefore = message.number;
+  }
   if (!attached.empty()) {
     AppendListLine(files, bw::kListFile, attached);
     base.MarkReceived(true);

@@ -11,7 +11,9 @@
 // reaches the caller. File failures go only to the debug trace; a message
 // counts as packed (and can move a lastread pointer) only once its text and
 // header are on disk and its area's index record follows, and nothing more
-// is written after the first failed write.
+// is written after the first failed write. Texts and headers reach the disk
+// 64 KB at a time, and always before an area's index record and before an
+// attached file is listed.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,20 @@ struct BlueWavePacket {
   uint32_t datPosition = 0;  // where the next message text starts
   uint32_t ftiPosition = 0;  // where the next header record starts
   uint32_t mixPosition = 0;  // where the next area record starts
+  // Texts and headers not yet on disk, which starts where they end:
+  // datPosition - pendingDat.size() and ftiPosition - pendingFti.size().
+  // Should writing them fail, they go one message at a time, so that the
+  // packet ends with the last message that fits; the rest are taken back
+  // from the area's counts and the walk.
+  struct PendingMessage {
+    uint32_t datBytes = 0;
+    int32_t number = 0;
+    bool toCaller = false;
+  };
+  std::string pendingDat, pendingFti;
+  std::vector<PendingMessage> pendingMessages;
+  bool areaPackedBefore = false;  // the walk's state before the pending messages
+  int32_t lastPackedBefore = 0;
   bool writeFailed = false;
   // A control or list file could not be written whole: without them no
   // reader opens the packet, so it must not be sent.
@@ -63,8 +79,8 @@ void PackBlueWave(BuildContext& ctx, BlueWavePacket& packet, bool allAreas, int 
 // Packs the open area `area` and appends its ".mix" record; nothing when
 // the package size was reached before it.
 void PackBlueWaveArea(BuildContext& ctx, BlueWavePacket& packet, int area);
-// Writes the current message of the open area; true when it went into the
-// packet.
+// Writes the current message of the open area and counts it in the area's
+// totals; true when it went into the packet.
 bool WriteBlueWaveMessage(BuildContext& ctx, BlueWavePacket& packet,
                           const WalkedMessage& message);
 // Closes ".dat", ".fti" and ".mix".

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -527,6 +529,42 @@ TEST_F(BlueWaveWriterTest, OnlyWhatIsOnDiskMovesAPointer) {
     EXPECT_EQ(LastRead(2), 0u);
     EXPECT_EQ(LastRead(3), 0u);
     EXPECT_EQ(bw->walk.moved.size(), 1u);
+  }
+}
+
+// Texts and headers reach the disk 64 KB at a time: when a later piece of
+// the same area fails, what went before stays packed and counted, and the
+// lastread pointer stops at the last whole message on disk.
+TEST_F(BlueWaveWriterTest, AFailedWriteAfterALargePieceKeepsWhatReachedTheDisk) {
+  // 256 bytes of ".dat" a message: the first piece holds messages 1 to 256.
+  AddArea("ONE", kPublic, std::vector<Msg>(300, Msg{.text = std::string(255, 'y')}));
+  Load();
+  // The disk ends within the next piece, or right after the first.
+  for (const uint32_t fitting : {270u, 256u}) {
+    SCOPED_TRACE(fitting);
+    Start();
+    bw->walk.examined = 0;
+    ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 1, door.open));
+    StoreAreaLastRead(door.open, door.lastUser, 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = fitting * 256 + 100;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    PackBlueWaveArea(Builder(), *bw, 1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    AdvanceLastRead(Caller(), door.config.setlastread, bw->walk);
+    CloseBlueWaveFiles(door.store, *bw);
+
+    EXPECT_EQ(Work("BRIMTEST.dat").size(), fitting * 256);
+    const std::vector<BwFti> headers = Headers();
+    ASSERT_EQ(headers.size(), fitting);
+    EXPECT_EQ(Text(headers.back()), std::string(255, 'y'));
+    ASSERT_EQ(Mix().size(), 1u);
+    EXPECT_EQ(Mix()[0].total, fitting);
+    EXPECT_EQ(LastRead(1), fitting);
   }
 }
 
