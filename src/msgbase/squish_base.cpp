@@ -502,17 +502,19 @@ struct SquishBase::TextCursor {
   bool Ended() const { return ended; }
   int32_t Position() const { return position; }
   void SetPosition(int32_t p) { position = ClampedTextPosition(p); }
-  size_t CopyPlainRun(char* out, size_t max) {
-    if (position < 1) return 0;
+  TextRun CopyRun(char* out, size_t max) {
+    TextRun run;
+    if (position < 1) return run;
     const size_t from = static_cast<size_t>(position) - 1;
     const size_t end = std::min(length, from + max);
-    size_t n = 0;
-    while (from + n < end && IsPlainTextByte(text[from + n])) {
+    size_t& n = run.count;
+    while (from + n < end && IsTextRunByte(text[from + n])) {
+      if (text[from + n] == ' ') run.lastBlank = n;
       out[n] = static_cast<char>(text[from + n]);
       ++n;
     }
     position += static_cast<int32_t>(n);
-    return n;
+    return run;
   }
 };
 

@@ -5,23 +5,31 @@
 //
 // A Cursor has: uint8_t Next() (the next byte, or 0 and ended), bool Ended(),
 // int32_t Position() and void SetPosition(int32_t). A cursor over a buffer
-// may also offer size_t CopyPlainRun(char* out, size_t max): it copies the
-// plain bytes (see IsPlainTextByte) that follow, at most `max`, and moves
-// past them, so that a line's words cost no trip through the loop per byte.
+// may also offer TextRun CopyRun(char* out, size_t max): it copies the run
+// of bytes that follows, up to the first that is no TextRunByte and at most
+// `max`, and moves past them, so that the words and blanks of a line cost
+// no trip through the loop per byte.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "util/strings.h"
 
 namespace brim {
 
-// A byte that goes into a line as it is: not a carriage return, a blank,
-// or one of the bytes a line drops (NUL, line feed, soft return).
-constexpr bool IsPlainTextByte(uint8_t c) {
-  return c != 0x00 && c != 0x0A && c != 0x0D && c != 0x8D && c != ' ';
-}
+// A byte that goes into a line as it is, once the line holds something:
+// not a carriage return, nor one of the bytes a line drops (NUL, line feed,
+// soft return).
+constexpr bool IsTextRunByte(uint8_t c) { return c != 0x00 && c != 0x0A && c != 0x0D && c != 0x8D; }
+
+// What CopyRun copied: how many bytes, and where the last blank among them
+// stands.
+struct TextRun {
+  size_t count = 0;
+  std::optional<size_t> lastBlank;
+};
 
 // The width is tested before the byte is looked at, so a line of exactly
 // `width` bytes before its carriage return comes back as wrapped and the
@@ -45,6 +53,19 @@ void ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap, std::strin
   int32_t afterSpace = text.Position();
   int32_t pending = text.Position();
   bool carriageReturn = false;
+  // Once the line holds a byte, no blank is dropped: what follows up to the
+  // next special byte goes in as one run.
+  auto copyRun = [&] {
+    if constexpr (requires { text.CopyRun(bytes, size_t{}); }) {
+      const int32_t start = text.Position();
+      const TextRun run = text.CopyRun(bytes + size, w - size);
+      if (run.lastBlank) {
+        cut = size + *run.lastBlank + 1;
+        afterSpace = start + static_cast<int32_t>(*run.lastBlank) + 1;
+      }
+      size += run.count;
+    }
+  };
   uint8_t c = text.Next();
   while (!carriageReturn && size < w && !text.Ended()) {
     if (c == 0x00 || c == 0x0A || c == 0x8D) {
@@ -59,11 +80,11 @@ void ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap, std::strin
         bytes[size++] = ' ';
         cut = size;
         afterSpace = text.Position();
+        copyRun();
       }
     } else {
       bytes[size++] = static_cast<char>(c);
-      if constexpr (requires { text.CopyPlainRun(bytes, size_t{}); })
-        size += text.CopyPlainRun(bytes + size, w - size);
+      copyRun();
     }
     if (!carriageReturn) {
       pending = text.Position();
