@@ -146,9 +146,13 @@ uint64_t SquishBase::DataSize() {
 // A frame header (and `extra` bytes after it) at `position` lies after the
 // base header and inside the data file.
 bool SquishBase::FrameInFile(uint32_t position, uint64_t extra) {
+  return FrameFits(position, extra, DataSize());
+}
+
+bool SquishBase::FrameFits(uint32_t position, uint64_t extra, uint64_t dataSize) const {
   if (position < headerLength_) return false;
   uint64_t end = uint64_t{position} + frameHeaderSize_ + extra;
-  return end <= UINT32_MAX && end <= DataSize();
+  return end <= UINT32_MAX && end <= dataSize;
 }
 
 bool SquishBase::ReadFrame(uint32_t position, FrameHeader& out) {
@@ -404,11 +408,13 @@ void SquishBase::ReadHeader() {
   IndexRecord r = Record(position_ - 1);
   framePosition_ = r.framePosition;
   identifier_ = r.identifier;
-  if (frameHeaderSize_ < kFrameHeaderBytes || !FrameInFile(framePosition_, kMessageHeaderBytes))
+  const uint64_t dataSize = DataSize();
+  if (frameHeaderSize_ < kFrameHeaderBytes ||
+      !FrameFits(framePosition_, kMessageHeaderBytes, dataSize))
     return;
   // The text usually follows in the same read, which RewindText then uses.
   const size_t headers = frameHeaderSize_ + kMessageHeaderBytes;
-  const uint64_t inFile = DataSize() - framePosition_;
+  const uint64_t inFile = dataSize - framePosition_;
   scratch_.resize(static_cast<size_t>(std::min<uint64_t>(headers + kTextPrefetch, inFile)));
   uint32_t got = 0;
   Error err = SeekTo(env_, data_, framePosition_);

@@ -173,6 +173,7 @@ class SquishBase : public MessageBase {
   void SetField(size_t off, uint32_t v);
   uint64_t DataSize();
   bool FrameInFile(uint32_t position, uint64_t extra = 0);
+  bool FrameFits(uint32_t position, uint64_t extra, uint64_t dataSize) const;
   bool ReadFrame(uint32_t position, squish::FrameHeader& out);
   bool ReadFrameOfType(uint32_t position, uint16_t type, squish::FrameHeader& out);
   bool WriteFrame(uint32_t position, const squish::FrameHeader& h);
