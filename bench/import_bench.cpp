@@ -141,18 +141,19 @@ class LargeAreaFiles {
   fs::path kept_;
 };
 
+// The large area grows by a thousand each run: putting it back between runs
+// would leave the disk busy writing the copy while the next run is timed.
 void ImportIntoLargeArea(benchmark::State& state, bool empty) {
   LargeBbs& b = brim::bench::TheLargeBbs();
   static LargeAreaFiles files(b);
   const std::string work = b.root.path() + "/work";
   WriteReplyFile(work + "/" + kReplyFile, {b.area});
   for (auto _ : state) {
-    state.PauseTiming();
-    if (empty)
+    if (empty) {
+      state.PauseTiming();
       files.Empty();
-    else
-      files.PutBack();
-    state.ResumeTiming();
+      state.ResumeTiming();
+    }
     if (!ImportReplies(state, b.host.door, work)) break;
   }
   files.PutBack();

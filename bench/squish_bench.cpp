@@ -54,15 +54,16 @@ void BM_ReadEveryMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEveryMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The replies are the large sample's first thousand messages.
+// The replies are the large sample's first thousand messages. The large
+// base is copied once and grows by a thousand each run: a copy between runs
+// would leave the disk busy writing it back while the next run is timed.
 void CommitThousand(benchmark::State& state, bool large) {
   const sample::SampleArea& replies = LargeArea();
   BenchDoor b;
+  if (large) CopyLargeBase(b.dir.path());
   for (auto _ : state) {
     state.PauseTiming();
-    if (large) {
-      CopyLargeBase(b.dir.path());
-    } else {
+    if (!large) {
       for (const char* ext : {".SQD", ".SQI", ".SQL"}) fs::remove(b.dir.path() + "/area" + ext);
       SquishBase created(b.host.env);
       created.SetBasePath("area");
