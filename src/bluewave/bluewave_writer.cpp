@@ -113,9 +113,10 @@ bool FlushPending(Terminal& term, BlueWavePacket& packet) {
   if (!packet.pendingMessages.empty()) {
     uint32_t datEnd = packet.datPosition - static_cast<uint32_t>(packet.pendingDat.size());
     uint32_t ftiEnd = packet.ftiPosition - static_cast<uint32_t>(packet.pendingFti.size());
-    if (WriteMessages(term.files, packet, datEnd, ftiEnd, util::AsBytes(packet.pendingDat),
-                      util::AsBytes(packet.pendingFti)))
-      WriteOneByOne(term, packet, datEnd, ftiEnd);
+    const auto failed = WriteMessages(term.files, packet, datEnd, ftiEnd,
+                                      util::AsBytes(packet.pendingDat),
+                                      util::AsBytes(packet.pendingFti));
+    if (failed) WriteOneByOne(term, packet, datEnd, ftiEnd);
   }
   packet.pendingDat.clear();
   packet.pendingFti.clear();
