@@ -41,11 +41,20 @@ std::string ReplyBlocks(int conference, int n) {
     text += "\xE3Line " + std::to_string(line) + " of a reply as callers write them.";
   text += "\xE3";
   text.resize((text.size() + 127) / 128 * 128, ' ');
-  const std::string header = " " + Field(std::to_string(conference), 7) + "03-05-0012:34" +
-                             Field("All", 25) + Field("JOE CALLER", 25) +
-                             Field("Reply " + std::to_string(n), 25) + Field("", 12) +
-                             Field(std::to_string(n % 5 + 1), 8) + Field(std::to_string(text.size() / 128 + 1), 6) +
-                             "\xE1" + std::string(2, '\0') + "   ";
+  std::string header(128, ' ');
+  auto put = [&header](size_t offset, size_t width, const std::string& value) {
+    header.replace(offset, width, Field(value, width));
+  };
+  put(1, 7, std::to_string(conference));
+  put(8, 8, "03-05-00");
+  put(16, 5, "12:34");
+  put(21, 25, "All");
+  put(46, 25, "JOE CALLER");
+  put(71, 25, "Reply " + std::to_string(n));
+  put(108, 8, std::to_string(n % 5 + 1));  // the message it answers
+  put(116, 6, std::to_string(text.size() / 128 + 1));
+  header[122] = '\xE1';  // an active message
+  header[123] = header[124] = '\0';
   return header + text;
 }
 

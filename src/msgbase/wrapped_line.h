@@ -5,10 +5,10 @@
 //
 // A Cursor has: uint8_t Next() (the next byte, or 0 and ended), bool Ended(),
 // int32_t Position() and void SetPosition(int32_t). A cursor over a buffer
-// may also offer TextRun CopyRun(char* out, size_t max): it copies the run
-// of bytes that follows, up to the first that is no TextRunByte and at most
-// `max`, and moves past them, so that the words and blanks of a line cost
-// no trip through the loop per byte.
+// may also offer TextRun CopyRun(char* out, size_t max): it copies the bytes
+// that follow for as long as IsTextRunByte takes them, at most `max`, and
+// moves past them, so that the words and blanks of a line cost no trip
+// through the loop per byte.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,9 @@ namespace brim {
 // A byte that goes into a line as it is, once the line holds something:
 // not a carriage return, nor one of the bytes a line drops (NUL, line feed,
 // soft return).
-constexpr bool IsTextRunByte(uint8_t c) { return c != 0x00 && c != 0x0A && c != 0x0D && c != 0x8D; }
+constexpr bool IsTextRunByte(uint8_t c) {
+  return c != 0x00 && c != 0x0A && c != 0x0D && c != 0x8D;
+}
 
 // What CopyRun copied: how many bytes, and where the last blank among them
 // stands.

@@ -580,7 +580,8 @@ TEST(SquishText, ReadInRunsAsByteByByte) {
     ASSERT_EQ(bytes, text.substr(0, text.find('\0')));
     std::string taken;
     b.RewindText();
-    for (int piece = 0; piece < 1000 && !b.TextEnded(); ++piece) b.TakeText(taken, 1 + random() % 50);
+    for (int piece = 0; piece < 1000 && !b.TextEnded(); ++piece)
+      b.TakeText(taken, 1 + random() % 50);
     ASSERT_TRUE(b.TextEnded());
     ASSERT_EQ(taken, bytes) << "round " << round;
     ASSERT_EQ(lines(width, false), lines(width, true)) << "round " << round << " width " << width;
