@@ -40,6 +40,13 @@ class LargeBbs {
     StoreAreaLastRead(door.open, door.lastUser, 0);
   }
 
+  // A download finds the work directory empty, so no packet file is
+  // written over the one before it (nor cp's copy over its last).
+  void EmptyWorkDirectory() {
+    for (const auto& entry : std::filesystem::directory_iterator(root.path() + "/work"))
+      if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+  }
+
   BenchDir root{"brim-large-bench"};
   sample::SampleBbs bbs;
   sample::HostDoor host{root.path() + "/work"};

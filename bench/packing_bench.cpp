@@ -27,6 +27,9 @@ void BM_PackLargeBase(benchmark::State& state) {
     state.ResumeTiming();
     int32_t packed = 0;
     for (int i = 0; i < LargeBbs::kMessages / LargeBbs::kPerPacket; ++i) {
+      state.PauseTiming();
+      b.EmptyWorkDirectory();
+      state.ResumeTiming();
       brim::QwkPacket packet;
       brim::BuildContext build = brim::BuildContextOf(b.host.door);
       brim::qwkinit(b.host.door.term, packet);
@@ -48,6 +51,9 @@ void BM_PackLargeBaseBlueWave(benchmark::State& state) {
     state.ResumeTiming();
     int32_t packed = 0;
     for (int i = 0; i < LargeBbs::kMessages / LargeBbs::kPerPacket; ++i) {
+      state.PauseTiming();
+      b.EmptyWorkDirectory();
+      state.ResumeTiming();
       brim::BuildContext build = brim::BuildContextOf(b.host.door);
       brim::BlueWavePacket packet;
       brim::CreateBlueWaveFiles(build, packet);
@@ -69,8 +75,12 @@ void BM_CopyBaseWithCp(benchmark::State& state) {
       "cp '" + b.base + ".SQD' '" + b.base + ".SQI' '" + b.root.path() + "/work/' 2>/dev/null";
   const auto bytes = std::filesystem::file_size(b.base + ".SQD") +
                      std::filesystem::file_size(b.base + ".SQI");
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.EmptyWorkDirectory();
+    state.ResumeTiming();
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+  }
   state.SetItemsProcessed(state.iterations() * LargeBbs::kMessages);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }

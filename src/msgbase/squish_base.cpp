@@ -509,17 +509,10 @@ struct SquishBase::TextCursor {
   int32_t Position() const { return position; }
   void SetPosition(int32_t p) { position = ClampedTextPosition(p); }
   TextRun CopyRun(char* out, size_t max) {
-    TextRun run;
-    if (position < 1) return run;
+    if (position < 1 || static_cast<size_t>(position) > length) return {};
     const size_t from = static_cast<size_t>(position) - 1;
-    const size_t end = std::min(length, from + max);
-    size_t& n = run.count;
-    while (from + n < end && IsTextRunByte(text[from + n])) {
-      if (text[from + n] == ' ') run.lastBlank = n;
-      out[n] = static_cast<char>(text[from + n]);
-      ++n;
-    }
-    position += static_cast<int32_t>(n);
+    const TextRun run = CopyTextRun(text + from, std::min(length - from, max), out);
+    position += static_cast<int32_t>(run.count);
     return run;
   }
 };

@@ -12,26 +12,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "msgbase/text_run.h"
 #include "util/strings.h"
 
 namespace brim {
-
-// A byte that goes into a line as it is, once the line holds something:
-// not a carriage return, nor one of the bytes a line drops (NUL, line feed,
-// soft return).
-constexpr bool IsTextRunByte(uint8_t c) {
-  return c != 0x00 && c != 0x0A && c != 0x0D && c != 0x8D;
-}
-
-// What CopyRun copied: how many bytes, and where the last blank among them
-// stands.
-struct TextRun {
-  size_t count = 0;
-  std::optional<size_t> lastBlank;
-};
 
 // The width is tested before the byte is looked at, so a line of exactly
 // `width` bytes before its carriage return comes back as wrapped and the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -568,10 +569,18 @@ TEST(SquishText, ReadInRunsAsByteByByte) {
     return out;
   };
   std::mt19937 random(7);
-  const std::string alphabet = "ab  \r\n\x8d" "xy";
+  // Plain bytes (some with the high bit), blanks, and the bytes that end a
+  // run, the last more or less rare from round to round.
+  const std::string plain = "ab\xE3\xA0xy", special = "\r\n\x8d";
   for (int round = 0; round < 300; ++round) {
+    const unsigned rarity = std::array{3u, 20u, 100u}[round % 3];
     std::string text(random() % 700, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (char& c : text) {
+      const unsigned pick = random() % rarity;
+      c = pick == 0 ? special[random() % special.size()]
+          : pick < rarity / 3 + 1 ? ' '
+                                  : plain[random() % plain.size()];
+    }
     if (round % 7 == 0 && !text.empty()) text[random() % text.size()] = '\0';  // ends the text
     const auto width = static_cast<uint16_t>(round % 10 == 0 ? 300 : 1 + random() % 90);
     ASSERT_EQ(PostMessage(b, {.text = text}), Error{});
