@@ -131,6 +131,7 @@ Error SquishBase::ReadBaseHeader() {
 
 Error SquishBase::WriteBaseHeader() {
   RETURN_IF_ERROR(SeekTo(env_, data_, 0));
+  DropWindow();
   return WriteShared(env_, data_, std::span(header_.data(), headerLength_));
 }
 
@@ -170,6 +171,7 @@ bool SquishBase::ReadFrameOfType(uint32_t position, uint16_t type, FrameHeader& 
 }
 
 bool SquishBase::WriteAt(uint32_t position, const uint8_t* bytes, size_t count) {
+  DropWindow();
   Error err = SeekTo(env_, data_, position);
   if (err.ok()) err = WriteShared(env_, data_, std::span(bytes, count));
   if (err.ok()) return true;
@@ -266,6 +268,7 @@ bool SquishBase::Writable() {
 // ---- opening, closing, creating -------------------------------------------
 
 Error SquishBase::OpenBase() {
+  DropWindow();
   if (!OpenIndexFile().ok()) return squisherr::kNoIndexFile;
   const Error result = OpenDataFile();
   LoadIndex();
@@ -273,6 +276,7 @@ Error SquishBase::OpenBase() {
 }
 
 Error SquishBase::CloseBase() {
+  DropWindow();
   CloseDataFile();
   CloseIndexFile();
   locked_ = false;
@@ -302,6 +306,7 @@ Error SquishBase::CreateBase(uint16_t maxMessages, uint16_t daysToKeep) {
 
 bool SquishBase::LockBase() {
   if (locked_) return true;
+  DropWindow();
   locked_ = dataOpen_ && LockRegion(env_, data_, 0, 1).ok();
   writeError_ = {};
   if (dataOpen_) {
@@ -371,6 +376,7 @@ Error SquishBase::ReleaseLock() {
 // again only when the base on disk is no longer the one it was read from:
 // a reply import looks up the message each reply answers.
 void SquishBase::SeekFrom(int32_t n) {
+  DropWindow();
   if (!locked_ && !(hasTable_ && indexStamp_ && StampOnDisk() == indexStamp_)) LoadIndex();
   position_ = 1;
   while (position_ <= Count() && int64_t{Record(position_ - 1).identifier} < n) ++position_;
@@ -393,7 +399,6 @@ int32_t SquishBase::MessageCount() {
 
 void SquishBase::ClearCurrent() {
   frame_ = {};
-  scratch_.clear();
   message_.fill(0);
   framePosition_ = 0;
   identifier_ = 0;
@@ -408,28 +413,38 @@ void SquishBase::ReadHeader() {
   IndexRecord r = Record(position_ - 1);
   framePosition_ = r.framePosition;
   identifier_ = r.identifier;
-  const uint64_t dataSize = DataSize();
+  // The file's end is checked by what the window holds.
   if (frameHeaderSize_ < kFrameHeaderBytes ||
-      !FrameFits(framePosition_, kMessageHeaderBytes, dataSize))
+      !FrameFits(framePosition_, kMessageHeaderBytes, UINT32_MAX))
     return;
-  // The text usually follows in the same read, which RewindText then uses.
   const size_t headers = frameHeaderSize_ + kMessageHeaderBytes;
-  const uint64_t inFile = dataSize - framePosition_;
-  scratch_.resize(static_cast<size_t>(std::min<uint64_t>(headers + kTextPrefetch, inFile)));
-  uint32_t got = 0;
-  Error err = SeekTo(env_, data_, framePosition_);
-  if (err.ok()) err = ReadShared(env_, data_, scratch_, got);
-  if (!err.ok() || got < headers) {
-    if (!err.ok()) lastError_ = err;
-    return;
-  }
-  scratch_.resize(got);
-  FrameHeader f = DecodeFrameHeader(std::span<const uint8_t, kFrameHeaderBytes>(
-      scratch_.data(), kFrameHeaderBytes));
+  const std::span<const uint8_t> bytes = WindowAt(framePosition_, headers);
+  if (bytes.size() < headers) return;
+  FrameHeader f = DecodeFrameHeader(bytes.first<kFrameHeaderBytes>());
   if (f.messageLength < kMessageHeaderBytes) return;
   frame_ = f;
-  std::copy_n(scratch_.begin() + frameHeaderSize_, kMessageHeaderBytes, message_.begin());
+  std::copy_n(bytes.begin() + frameHeaderSize_, kMessageHeaderBytes, message_.begin());
   currentSound_ = true;
+}
+
+std::span<const uint8_t> SquishBase::WindowAt(uint64_t position, size_t need) {
+  if (position < windowStart_ || position + need > windowStart_ + window_.size()) {
+    window_.clear();
+    const uint64_t size = DataSize();
+    if (position >= size || position > UINT32_MAX) return {};
+    window_.resize(static_cast<size_t>(std::min<uint64_t>(std::max(need, kWindowSize), size - position)));
+    uint32_t got = 0;
+    Error err = SeekTo(env_, data_, static_cast<uint32_t>(position));
+    if (err.ok()) err = ReadShared(env_, data_, window_, got);
+    if (!err.ok()) {
+      lastError_ = err;
+      window_.clear();
+      return {};
+    }
+    window_.resize(got);
+    windowStart_ = position;
+  }
+  return std::span<const uint8_t>(window_).subspan(static_cast<size_t>(position - windowStart_));
 }
 
 void SquishBase::RewindText() {
@@ -439,17 +454,10 @@ void SquishBase::RewindText() {
   lineWrap_ = 0;
   if (!currentSound_) return;
   uint32_t want = std::min<uint32_t>(frame_.messageLength - kMessageHeaderBytes, kSquishTextMax);
-  const size_t headers = frameHeaderSize_ + kMessageHeaderBytes;
-  bool read = false;
-  if (scratch_.size() >= headers + want) {
-    std::copy_n(scratch_.begin() + static_cast<std::ptrdiff_t>(headers), want, text_.begin());
-    read = true;
-  } else {
-    const uint64_t at = uint64_t{framePosition_} + headers;
-    uint32_t got = 0;
-    read = at + want <= DataSize() && SeekTo(env_, data_, static_cast<uint32_t>(at)).ok() &&
-           ReadShared(env_, data_, std::span(text_.data(), want), got).ok() && got == want;
-  }
+  const uint64_t at = uint64_t{framePosition_} + frameHeaderSize_ + kMessageHeaderBytes;
+  const std::span<const uint8_t> bytes = WindowAt(at, want);
+  const bool read = bytes.size() >= want;
+  if (read) std::copy_n(bytes.begin(), want, text_.begin());
   if (!read) {
     env_.diagnostics.Sysop("Read Error in QVMSGSQU READTEXT");
     return;

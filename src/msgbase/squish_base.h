@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,10 @@ class SquishBase : public MessageBase {
   bool ReadFrameOfType(uint32_t position, uint16_t type, squish::FrameHeader& out);
   bool WriteFrame(uint32_t position, const squish::FrameHeader& h);
   bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count);
+  // The data file's bytes from `position` on, `need` of them unless the
+  // file ends first; the window is read anew when it does not hold them.
+  std::span<const uint8_t> WindowAt(uint64_t position, size_t need);
+  void DropWindow() { window_.clear(); }
   // Says whether the index read under an earlier lock still stands: no
   // writer changed the count, the end, the next identifier or the index
   // file's length since.
@@ -250,10 +255,12 @@ class SquishBase : public MessageBase {
 
   squish::FrameHeader frame_;
   squish::MessageHeaderBytes message_{};
-  // The current frame as ReadHeader read it: both headers and, when it was
-  // short enough, the text after them.
-  std::vector<uint8_t> scratch_;
-  static constexpr size_t kTextPrefetch = 4096;
+  // Bytes of the data file from windowStart_ on, read ahead: messages read
+  // in file order then cost no read of their own. Every write, lock, open
+  // and new walk drops it, so it is never older than the walk reading it.
+  std::vector<uint8_t> window_;
+  uint64_t windowStart_ = 0;
+  static constexpr size_t kWindowSize = 64 * 1024;
   uint32_t framePosition_ = 0;
   uint32_t identifier_ = 0;
   bool currentSound_ = false;
