@@ -327,8 +327,8 @@ uint8_t FidoBase::NextTextChar() {
   return c;
 }
 
-void FidoBase::ReadLineInto(uint16_t width, std::string& line) {
-  MessageBase::ReadLineInto(std::min(width, kMaxLineWidth), line);
+void FidoBase::AppendNextLine(uint16_t width, std::string& out) {
+  MessageBase::AppendNextLine(std::min(width, kMaxLineWidth), out);
 }
 
 void FidoBase::SetTextPosition(int32_t position) {

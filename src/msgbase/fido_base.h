@@ -94,7 +94,7 @@ class FidoBase : public MessageBase {
   uint8_t NextTextChar() override;
   bool TextEnded() override { return textEnded_; }
   // Lines of at most 254 bytes.
-  void ReadLineInto(uint16_t width, std::string& line) override;
+  void AppendNextLine(uint16_t width, std::string& out) override;
 
   std::string FromName() override { return TextAt(0, 35); }
   std::string ToName() override { return TextAt(36, 35); }

@@ -36,9 +36,9 @@ void MessageBase::TakeText(std::string& out, size_t max) {
   }
 }
 
-void MessageBase::ReadLineInto(uint16_t width, std::string& line) {
+void MessageBase::AppendNextLine(uint16_t width, std::string& out) {
   VirtualCursor text{*this};
-  ReadWrappedLine(text, width, lineWrap_, line);
+  ReadWrappedLine(text, width, lineWrap_, out);
 }
 
 std::string MessageBase::ReadVisibleLine(uint16_t width) {

@@ -97,12 +97,12 @@ class MessageBase {
   // Appends the next bytes NextTextChar would give, until `max` were
   // appended or the text ends (which TextEnded then says).
   virtual void TakeText(std::string& out, size_t max);
-  // The next line, wrapped at `width` (see msgbase/wrapped_line.h), into
-  // `line`, whose buffer a packet writer reuses from line to line.
-  virtual void ReadLineInto(uint16_t width, std::string& line);
+  // Appends the next line, wrapped at `width` (see msgbase/wrapped_line.h),
+  // to `out`: a packet writer builds a text without a string per line.
+  virtual void AppendNextLine(uint16_t width, std::string& out);
   std::string ReadLine(uint16_t width) {
     std::string line;
-    ReadLineInto(width, line);
+    AppendNextLine(width, line);
     return line;
   }
   // The next line that is not a control line; an empty line stops it.

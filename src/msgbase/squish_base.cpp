@@ -499,7 +499,7 @@ void SquishBase::TakeText(std::string& out, size_t max) {
 }
 
 // A copy of the text position that the line's bytes cannot alias, so that
-// it stays in registers; ReadLineInto stores it back.
+// it stays in registers; AppendNextLine stores it back.
 struct SquishBase::TextCursor {
   const uint8_t* text;
   size_t length;
@@ -525,9 +525,9 @@ struct SquishBase::TextCursor {
   }
 };
 
-void SquishBase::ReadLineInto(uint16_t width, std::string& line) {
+void SquishBase::AppendNextLine(uint16_t width, std::string& out) {
   TextCursor cursor{text_.data(), textLength_, textPos_, textEnded_};
-  ReadWrappedLine(cursor, width, lineWrap_, line);
+  ReadWrappedLine(cursor, width, lineWrap_, out);
   textPos_ = cursor.position;
   textEnded_ = cursor.ended;
 }

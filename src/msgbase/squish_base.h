@@ -86,7 +86,7 @@ class SquishBase : public MessageBase {
   // From the text buffer, up to its first NUL, in one copy.
   void TakeText(std::string& out, size_t max) override;
   // ReadLine over the text buffer itself, without a call per byte.
-  void ReadLineInto(uint16_t width, std::string& line) override;
+  void AppendNextLine(uint16_t width, std::string& out) override;
   bool TextEnded() override { return textEnded_; }
 
   std::string FromName() override;

@@ -24,11 +24,10 @@ namespace brim {
 // carriage return makes an empty line of its own. Readers of the packets
 // written from these lines rely on that. `lineWrap` is 1 while the last
 // line was cut at the width.
-// The line goes into `line`, whose buffer is reused; the bytes gather in
-// a local array first, which keeps the loop free of string bookkeeping.
+// The line is appended to `out`; its bytes gather in a local array first,
+// which keeps the loop free of string bookkeeping.
 template <typename Cursor>
-void ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap, std::string& line) {
-  line.clear();
+void ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap, std::string& out) {
   if (text.Ended()) return;
   // A returned line holds at most 255 bytes; a wider request wraps there
   // instead of losing the rest.
@@ -87,7 +86,7 @@ void ReadWrappedLine(Cursor& text, uint16_t width, uint8_t& lineWrap, std::strin
       size = cut;  // ends with the space
     }
   }
-  line.assign(bytes, size);
+  out.append(bytes, size);
 }
 
 }  // namespace brim

@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kToNameCompared = 50;
 constexpr int64_t kProgressIntervalMs = 250;
+// Reading the local time is a call into the system and a time-zone
+// conversion, which a large packet need not pay for every message.
+constexpr int32_t kMessagesPerClockLook = 16;
 
 int64_t MillisecondsOfDay(Terminal& term) {
   const platform::ClockReading now = term.os.clock.Now();
@@ -21,8 +24,10 @@ int64_t MillisecondsOfDay(Terminal& term) {
 }
 
 // Rewrites the area's line; between forced updates at most one every
-// kProgressIntervalMs, so that a large packet is not slowed by the line.
+// kProgressIntervalMs, looked for every kMessagesPerClockLook messages, so
+// that a large packet is not slowed by the line.
 void ShowProgress(Terminal& term, std::string_view areaTag, PackProgress& p, bool force) {
+  if (!force && p.total % kMessagesPerClockLook != 0) return;
   const int64_t now = MillisecondsOfDay(term);
   const int64_t since = now - p.shownAt;
   // A clock that passed midnight or went back counts as time gone by.

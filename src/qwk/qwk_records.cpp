@@ -1,6 +1,8 @@
 #include "qwk/qwk_records.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "msgbase/message_base.h"
 #include "util/bytes.h"
@@ -56,15 +58,17 @@ uint32_t QwkBlockCount(size_t textLength) {
 void ReadQwkText(MessageBase& base, std::string& text) {
   text.clear();
   base.RewindText();
-  std::string line;
   while (!base.TextEnded() && text.size() < qwk::kTextMax) {
-    base.ReadLineInto(qwk::kLineWidth, line);
+    const size_t start = text.size();
+    base.AppendNextLine(qwk::kLineWidth, text);
+    const std::string_view line = std::string_view(text).substr(start);
     // Once the text is used up the reader gives one empty line more; it
-    // stands for nothing in the message.
-    if (line.empty() && base.TextEnded()) break;
-    // The control lines start here; a line that only mentions them is text.
-    if (line.starts_with("SEEN-BY:")) break;
-    text += line;
+    // stands for nothing in the message. The control lines start at
+    // SEEN-BY; a line that only mentions them is text.
+    if ((line.empty() && base.TextEnded()) || line.starts_with("SEEN-BY:")) {
+      text.resize(start);
+      break;
+    }
     text.push_back(static_cast<char>(qwk::kLineEnd));
   }
   if (text.size() > qwk::kTextMax) text.resize(qwk::kTextMax);

@@ -140,7 +140,7 @@ bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& mess
 
   ReadQwkText(base, packet.text);
   // The reader takes whole values from these lines; the fields keep 25.
-  const std::string to = base.ToName(), from = base.FromName(), subject = base.Subject();
+  std::string to = base.ToName(), from = base.FromName(), subject = base.Subject();
   packet.text.insert(0, LongFieldLines(from, to, subject, qwk::kNameWidth));
   if (packet.text.size() > qwk::kTextMax) packet.text.resize(qwk::kTextMax);
   QwkHeader h;
@@ -148,19 +148,21 @@ bool PackMessage(BuildContext& ctx, QwkPacket& packet, const WalkedMessage& mess
   h.number = message.number;
   h.date = base.DateText();
   h.time = base.TimeText();
-  h.to = to;
-  h.from = from;
-  h.subject = subject;
+  h.to = std::move(to);
+  h.from = std::move(from);
+  h.subject = std::move(subject);
   h.blocks = QwkBlockCount(packet.text.size());
   h.conference = static_cast<uint16_t>(area);
 
+  // The header block, the text and the blanks that fill its last block.
   const QwkBlock header = EncodeQwkHeader(h);
-  packet.blocks.assign(header.begin(), header.end());
-  packet.blocks += packet.text;
-  packet.blocks.resize(size_t{h.blocks} * qwk::kBlockSize, ' ');
-  if (!WriteMessages(packet, util::AsBytes(packet.blocks))) return false;
+  const size_t bytes = size_t{h.blocks} * qwk::kBlockSize;
+  const size_t start = packet.pending.size();
+  packet.pending.append(header.begin(), header.end());
+  packet.pending += packet.text;
+  packet.pending.resize(start + bytes, ' ');
   ++packet.packedCount;
-  packet.pendingMessages.push_back({static_cast<uint32_t>(packet.blocks.size()), message.number});
+  packet.pendingMessages.push_back({static_cast<uint32_t>(bytes), message.number});
   if (packet.pending.size() >= kPendingLimit) {
     FlushMessages(c.term.files, packet);
     if (packet.writeFailed) return false;

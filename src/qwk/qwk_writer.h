@@ -50,7 +50,6 @@ struct QwkPacket {
   // reader opens the packet, so it must not be sent.
   bool controlFailed = false;
   std::string text;             // one message's text
-  std::string blocks;           // one message's blocks, as written
 };
 
 // Creates "messages.dat" (replacing an older one) with its banner block.

@@ -557,13 +557,13 @@ TEST(SquishText, ReadInRunsAsByteByByte) {
   ASSERT_EQ(b.OpenBase(), Error{});
   auto lines = [&b](uint16_t width, bool common) {
     std::vector<std::string> out;
-    std::string line;
     b.RewindText();
     while (!b.TextEnded() && out.size() < 1000) {
+      std::string line = "before ";  // the line is appended
       if (common)
-        b.MessageBase::ReadLineInto(width, line);
+        b.MessageBase::AppendNextLine(width, line);
       else
-        b.ReadLineInto(width, line);
+        b.AppendNextLine(width, line);
       out.push_back(line + (b.LastLineWrapped() ? "|wrapped" : "|"));
     }
     return out;
