@@ -16,7 +16,22 @@ int64_t MonthLength(int64_t year, int month) {
   return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
 }
 
-std::string TwoDigits(unsigned n) { return PadLeft(IntToStr(n % 100), 2, '0'); }
+std::string TwoDigits(unsigned n) {
+  n %= 100;
+  return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+// "AA<sep>BB<sep>CC", each two digits: a packet writer asks for two such
+// texts for every message.
+std::string ThreePairs(unsigned a, unsigned b, unsigned c, char sep) {
+  const unsigned pairs[] = {a % 100, b % 100, c % 100};
+  std::string s(8, sep);
+  for (size_t i = 0; i < 3; ++i) {
+    s[3 * i] = static_cast<char>('0' + pairs[i] / 10);
+    s[3 * i + 1] = static_cast<char>('0' + pairs[i] % 10);
+  }
+  return s;
+}
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
   std::array<uint32_t, 256> table{};
@@ -62,13 +77,13 @@ DateTime UnpackDateTime(uint32_t p) {
 }
 
 std::string PackedDateText(uint32_t packed) {
-  DateTime d = UnpackDateTime(packed);
-  return TwoDigits(d.month) + "-" + TwoDigits(d.day) + "-" + TwoDigits(d.year);
+  const DateTime d = UnpackDateTime(packed);
+  return ThreePairs(d.month, d.day, d.year, '-');
 }
 
 std::string PackedTimeText(uint32_t packed) {
-  DateTime d = UnpackDateTime(packed);
-  return TwoDigits(d.hour) + ":" + TwoDigits(d.minute) + ":" + TwoDigits(d.second);
+  const DateTime d = UnpackDateTime(packed);
+  return ThreePairs(d.hour, d.minute, d.second, ':');
 }
 
 DateTime UnixToDateTime(int32_t t) {
