@@ -22,16 +22,22 @@ bool OnDisk(const std::string& dir, const std::string& name) {
 }  // namespace
 
 std::string DirectoryListings::Find(const std::string& dir, std::string_view name,
-                                    const std::set<std::string>& missing) {
+                                    const std::set<std::string>& missing,
+                                    std::initializer_list<std::string_view> preferred) {
   const std::string folded = Folded(name);
   for (bool reread : {false, true}) {
     if (reread) Read(dir);
-    if (const Spellings* spellings = Lookup(dir, folded)) {
-      // Every spelling is confirmed on disk: the listing may be older than
-      // the directory, and must then be read again rather than believed.
-      for (const std::string& spelling : *spellings)
-        if (!missing.contains(spelling) && OnDisk(dir, spelling)) return spelling;
-    }
+    const Spellings* spellings = Lookup(dir, folded);
+    if (!spellings) continue;
+    // Every spelling is confirmed on disk: the listing may be older than
+    // the directory, and must then be read again rather than believed.
+    auto usable = [&](const std::string& spelling) {
+      return spellings->contains(spelling) && !missing.contains(spelling) && OnDisk(dir, spelling);
+    };
+    for (const std::string_view spelling : preferred)
+      if (usable(std::string(spelling))) return std::string(spelling);
+    for (const std::string& spelling : *spellings)
+      if (usable(spelling)) return spelling;
   }
   return {};
 }

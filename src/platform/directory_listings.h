@@ -8,6 +8,7 @@
 // makes it read the directory again, so a file that exists is never hidden.
 #pragma once
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,12 +18,16 @@ namespace brim::platform::host {
 
 class DirectoryListings {
  public:
-  // The first entry of `dir`, in byte order, whose spelling differs from
-  // `name` only in letter case, is not one of the `missing` spellings the
-  // caller found absent, and is on disk; empty when there is none after the
+  // The first entry of `dir` whose spelling differs from `name` only in
+  // letter case, is not one of the `missing` spellings the caller found
+  // absent, and is on disk: the `preferred` spellings first, in their
+  // order, then the rest in byte order. Empty when there is none after the
   // directory has been read again.
   std::string Find(const std::string& dir, std::string_view name,
-                   const std::set<std::string>& missing);
+                   const std::set<std::string>& missing,
+                   std::initializer_list<std::string_view> preferred = {});
+  // Whether `dir` was read before.
+  bool Knows(const std::string& dir) const { return listings_.contains(dir); }
 
  private:
   using Spellings = std::set<std::string>;  // byte order

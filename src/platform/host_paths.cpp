@@ -81,6 +81,9 @@ std::string FindEntry(const std::string& dir, std::string_view name,
   const std::string upper = Spelled(name, AsciiUpper);
   const std::string lower = Spelled(name, AsciiLower);
   if (upper == lower) return {};  // no letters: no other spelling exists
+  // A directory read before answers from memory, still preferring the
+  // all-upper and all-lower spellings, and confirming the answer on disk.
+  if (listings.Knows(dir)) return listings.Find(dir, name, {std::string(name)}, {upper, lower});
   if (upper != name && EntryExists(dir, upper)) return upper;
   if (lower != name && EntryExists(dir, lower)) return lower;
   // A mixed spelling on disk, or nothing: the case-folded listing knows,

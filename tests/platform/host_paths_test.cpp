@@ -95,6 +95,9 @@ TEST_F(HostPathTest, ExactSpellingWinsThenUpperThenLowerThenByteOrder) {
     const std::string sub = "case" + std::to_string(n++);
     for (const auto& name : tc.onDisk) dir.Write(sub + "/" + name, name);
     EXPECT_EQ(fs->HostPath(dir / sub + "/" + tc.asked), dir / sub + "/" + tc.found) << tc.asked;
+    // The same once the directory's listing is remembered.
+    fs->HostPath(dir / sub + "/nOt.tHeRe");
+    EXPECT_EQ(fs->HostPath(dir / sub + "/" + tc.asked), dir / sub + "/" + tc.found) << tc.asked;
   }
 }
 
