@@ -8,8 +8,10 @@
 #include "bbs/area_table.h"
 #include "bbs/last_user.h"
 #include "bbs/system_params.h"
+#include "qwk/qwk_writer.h"
 #include "sample_bbs/sample_bbs.h"
 #include "session/door_context.h"
+#include "session/packet_contexts.h"
 
 namespace brim::bench {
 
@@ -28,6 +30,16 @@ inline void LoadSampleRecords(Door& door, const sample::SampleBbs& bbs) {
   LoadAccessClasses(door.term, readMode, door.params.accessBase, door.classes);
   ReadLastUser(door.term, door.config, 1, door.lastUser);
   door.user.name = LastUserName(door.lastUser);
+}
+
+// One QWK packet as a download builds it: of every marked area of the
+// selection, or of the one area given. How many messages went in.
+inline int32_t PackQwk(Door& door, bool allAreas, int area) {
+  QwkPacket packet;
+  BuildContext build = BuildContextOf(door);
+  qwkinit(door.term, packet);
+  PackNewMessages(build, packet, allAreas, area);
+  return packet.packedCount;
 }
 
 }  // namespace brim::bench

@@ -3,9 +3,8 @@
 // all-lower-case twin.
 #include <benchmark/benchmark.h>
 
+#include "bench_door.h"
 #include "many_areas_bbs.h"
-#include "qwk/qwk_writer.h"
-#include "session/packet_contexts.h"
 
 namespace {
 
@@ -17,11 +16,8 @@ void Download(benchmark::State& state, ManyAreasBbs& b) {
     state.PauseTiming();
     b.ResetLastReads();
     state.ResumeTiming();
-    brim::QwkPacket packet;
-    brim::BuildContext build = brim::BuildContextOf(b.host.door);
-    brim::qwkinit(b.host.door.term, packet);
-    brim::PackNewMessages(build, packet, true, 0);
-    if (packet.packedCount != kPacked) state.SkipWithError("messages missing");
+    if (brim::bench::PackQwk(b.host.door, true, 0) != kPacked)
+      state.SkipWithError("messages missing");
   }
   state.SetItemsProcessed(state.iterations() * kPacked);
 }

@@ -9,17 +9,20 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_door.h"
 #include "bluewave/bluewave_writer.h"
 #include "large_bbs.h"
-#include "qwk/qwk_writer.h"
 #include "session/packet_contexts.h"
 
 namespace {
 
 using brim::bench::LargeBbs;
 
-// Four packets of 25,000 messages each: every message of the area once.
-void BM_PackLargeBase(benchmark::State& state) {
+// Four packets of 25,000 messages each: every message of the area once,
+// each packet in an emptied work directory. `packOne` builds one packet and
+// says how many messages went in.
+template <typename PackOne>
+void PackEveryMessage(benchmark::State& state, PackOne packOne) {
   LargeBbs& b = brim::bench::TheLargeBbs();
   for (auto _ : state) {
     state.PauseTiming();
@@ -30,41 +33,32 @@ void BM_PackLargeBase(benchmark::State& state) {
       state.PauseTiming();
       b.EmptyWorkDirectory();
       state.ResumeTiming();
-      brim::QwkPacket packet;
-      brim::BuildContext build = brim::BuildContextOf(b.host.door);
-      brim::qwkinit(b.host.door.term, packet);
-      brim::PackNewMessages(build, packet, true, b.area);
-      packed += packet.packedCount;
+      packed += packOne(b);
     }
     if (packed != LargeBbs::kMessages) state.SkipWithError("not every message was packed");
   }
   state.SetItemsProcessed(state.iterations() * LargeBbs::kMessages);
 }
+
+void BM_PackLargeBase(benchmark::State& state) {
+  PackEveryMessage(state,
+                   [](LargeBbs& b) { return brim::bench::PackQwk(b.host.door, true, b.area); });
+}
 BENCHMARK(BM_PackLargeBase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same four packets in Blue Wave, built as a download builds them.
 void BM_PackLargeBaseBlueWave(benchmark::State& state) {
-  LargeBbs& b = brim::bench::TheLargeBbs();
-  for (auto _ : state) {
-    state.PauseTiming();
-    b.ResetLastRead();
-    state.ResumeTiming();
+  PackEveryMessage(state, [](LargeBbs& b) {
+    brim::BuildContext build = brim::BuildContextOf(b.host.door);
+    brim::BlueWavePacket packet;
+    brim::CreateBlueWaveFiles(build, packet);
+    brim::WriteBlueWaveControl(build, packet);
+    brim::PackBlueWave(build, packet, true, b.area);
+    brim::CloseBlueWaveFiles(b.host.door.store, packet);
     int32_t packed = 0;
-    for (int i = 0; i < LargeBbs::kMessages / LargeBbs::kPerPacket; ++i) {
-      state.PauseTiming();
-      b.EmptyWorkDirectory();
-      state.ResumeTiming();
-      brim::BuildContext build = brim::BuildContextOf(b.host.door);
-      brim::BlueWavePacket packet;
-      brim::CreateBlueWaveFiles(build, packet);
-      brim::WriteBlueWaveControl(build, packet);
-      brim::PackBlueWave(build, packet, true, b.area);
-      brim::CloseBlueWaveFiles(b.host.door.store, packet);
-      for (const brim::MixRecord& mix : packet.mixRecords) packed += mix.total;
-    }
-    if (packed != LargeBbs::kMessages) state.SkipWithError("not every message was packed");
-  }
-  state.SetItemsProcessed(state.iterations() * LargeBbs::kMessages);
+    for (const brim::MixRecord& mix : packet.mixRecords) packed += mix.total;
+    return packed;
+  });
 }
 BENCHMARK(BM_PackLargeBaseBlueWave)->Unit(benchmark::kMillisecond)->UseRealTime();
 

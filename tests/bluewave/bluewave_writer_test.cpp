@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "msgbase/squish_base.h"
 #include "session/door_trace.h"
 #include "support/bluewave_packet.h"
+#include "support/file_size_limit.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {
@@ -546,15 +545,7 @@ TEST_F(BlueWaveWriterTest, AFailedWriteAfterALargePieceKeepsWhatReachedTheDisk) 
     bw->walk.examined = 0;
     ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 1, door.open));
     StoreAreaLastRead(door.open, door.lastUser, 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = fitting * 256 + 100;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    PackBlueWaveArea(Builder(), *bw, 1);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    WithFileSizeLimit(fitting * 256 + 100, [&] { PackBlueWaveArea(Builder(), *bw, 1); });
     AdvanceLastRead(Caller(), door.config.setlastread, bw->walk);
     CloseBlueWaveFiles(door.store, *bw);
 

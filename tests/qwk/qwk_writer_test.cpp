@@ -1,15 +1,13 @@
 #include "qwk/qwk_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <string>
 #include <vector>
 
 #include "bbs/open_area.h"
 #include "packet/new_mail_walk.h"
+#include "support/file_size_limit.h"
 #include "support/packet_bbs.h"
 
 namespace brim::test {
@@ -241,15 +239,7 @@ TEST_F(QwkWriterTest, AMessageThatCouldNotBeWrittenIsNotCountedAsPacked) {
   packet = std::make_unique<QwkPacket>();
   qwkinit(door.term, *packet);
   doqwklist(Builder(), *packet);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limited = old;
-  limited.rlim_cur = 128 + 2 * 256 + 100;
-  setrlimit(RLIMIT_FSIZE, &limited);
-  PackNewMessages(Builder(), *packet, true, 1);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  WithFileSizeLimit(128 + 2 * 256 + 100, [&] { PackNewMessages(Builder(), *packet, true, 1); });
   WriteControlFiles(Builder(), *packet);
 
   EXPECT_EQ(Work("messages.dat").size(), 128u + 2 * 256);
@@ -273,15 +263,8 @@ TEST_F(QwkWriterTest, AFailedWriteAfterALargePieceKeepsWhatReachedTheDisk) {
     doqwklist(Builder(), *packet);
     ASSERT_TRUE(OpenArea(door.store, door.debug, door.areas, 1, door.open));
     StoreAreaLastRead(door.open, door.lastUser, 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 128 + fitting * 256 + 100;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    PackNewMessages(Builder(), *packet, true, 1);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    WithFileSizeLimit(128 + fitting * 256 + 100,
+                      [&] { PackNewMessages(Builder(), *packet, true, 1); });
 
     EXPECT_EQ(Work("messages.dat").size(), 128u + fitting * 256);
     EXPECT_EQ(packet->packedCount, static_cast<int32_t>(fitting));
