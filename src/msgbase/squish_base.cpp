@@ -432,7 +432,8 @@ std::span<const uint8_t> SquishBase::WindowAt(uint64_t position, size_t need) {
     window_.clear();
     const uint64_t size = DataSize();
     if (position >= size || position > UINT32_MAX) return {};
-    window_.resize(static_cast<size_t>(std::min<uint64_t>(std::max(need, kWindowSize), size - position)));
+    const uint64_t wanted = std::max(need, kWindowSize);
+    window_.resize(static_cast<size_t>(std::min<uint64_t>(wanted, size - position)));
     uint32_t got = 0;
     Error err = SeekTo(env_, data_, static_cast<uint32_t>(position));
     if (err.ok()) err = ReadShared(env_, data_, window_, got);
@@ -456,12 +457,11 @@ void SquishBase::RewindText() {
   uint32_t want = std::min<uint32_t>(frame_.messageLength - kMessageHeaderBytes, kSquishTextMax);
   const uint64_t at = uint64_t{framePosition_} + frameHeaderSize_ + kMessageHeaderBytes;
   const std::span<const uint8_t> bytes = WindowAt(at, want);
-  const bool read = bytes.size() >= want;
-  if (read) std::copy_n(bytes.begin(), want, text_.begin());
-  if (!read) {
+  if (bytes.size() < want) {
     env_.diagnostics.Sysop("Read Error in QVMSGSQU READTEXT");
     return;
   }
+  std::copy_n(bytes.begin(), want, text_.begin());
   textLength_ = want;
   // Control information longer than the text leaves nothing to read.
   textPos_ = static_cast<int32_t>(std::min<uint64_t>(frame_.controlLength, want) + 1);
