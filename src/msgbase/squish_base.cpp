@@ -432,7 +432,7 @@ std::span<const uint8_t> SquishBase::WindowAt(uint64_t position, size_t need) {
     window_.clear();
     const uint64_t size = DataSize();
     if (position >= size || position > UINT32_MAX) return {};
-    const uint64_t wanted = std::max(need, kWindowSize);
+    const uint64_t wanted = std::max(need, windowReads_++ == 0 ? kFirstWindowSize : kWindowSize);
     window_.resize(static_cast<size_t>(std::min<uint64_t>(wanted, size - position)));
     uint32_t got = 0;
     Error err = SeekTo(env_, data_, static_cast<uint32_t>(position));

@@ -182,7 +182,10 @@ class SquishBase : public MessageBase {
   // The data file's bytes from `position` on, `need` of them unless the
   // file ends first; the window is read anew when it does not hold them.
   std::span<const uint8_t> WindowAt(uint64_t position, size_t need);
-  void DropWindow() { window_.clear(); }
+  void DropWindow() {
+    window_.clear();
+    windowReads_ = 0;
+  }
   // Says whether the index read under an earlier lock still stands: no
   // writer changed the count, the end, the next identifier or the index
   // file's length since.
@@ -258,8 +261,12 @@ class SquishBase : public MessageBase {
   // Bytes of the data file from windowStart_ on, read ahead: messages read
   // in file order then cost no read of their own. Every write, lock, open
   // and new walk drops it, so it is never older than the walk reading it.
+  // The first read after a drop is small, since one message may be all that
+  // is wanted (the message a reply answers); a walk's later reads are large.
   std::vector<uint8_t> window_;
   uint64_t windowStart_ = 0;
+  int windowReads_ = 0;
+  static constexpr size_t kFirstWindowSize = 4 * 1024;
   static constexpr size_t kWindowSize = 64 * 1024;
   uint32_t framePosition_ = 0;
   uint32_t identifier_ = 0;
