@@ -22,7 +22,7 @@ inline void LoadSampleRecords(Door& door, const sample::SampleBbs& bbs) {
   door.user.level = 10;
   door.config.PrmPath = bbs.prmPath;
   door.config.LastUserPath = bbs.lastUserPath;
-  const auto readMode = static_cast<platform::OpenMode>(door.config.ReadMode);
+  const platform::OpenMode readMode = ReadModeOf(door.config);
   getprmstrings(door.term, readMode, door.config.PrmPath, door.params, door.runtime);
   LoadAreaTable(door.term, readMode,
                 AreaIndexName(door.params.areaBase, door.config.Desqview, door.session.startDir),

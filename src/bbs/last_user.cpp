@@ -31,7 +31,7 @@ void ReadLastUser(Terminal& term, const DoorConfig& config, uint16_t node,
                   LastUserRecord& record) {
   DebugLine(term.trace, "readlastuser");
   platform::FileHandle f;
-  if (!OpenBbsFile(term.files, static_cast<platform::OpenMode>(config.ReadMode),
+  if (!OpenBbsFile(term.files, ReadModeOf(config),
                    LastUserFileName(config.LastUserPath, node), f))
     ErrorLog(term, "IO error on lastus" + NodeText(node) + ".bbs", 255, true);
   DebugLine(term.trace, "lastuser file reset");

@@ -89,8 +89,7 @@ int32_t AppendUser(StoreEnv& files, UserSettings& user) {
 }  // namespace
 
 UserFileModes UserFileModesOf(const DoorConfig& config) {
-  return {static_cast<platform::OpenMode>(config.ReadMode),
-          static_cast<platform::OpenMode>(config.WriteMode)};
+  return {ReadModeOf(config), WriteModeOf(config)};
 }
 
 UserRecord EncodeUserSettings(const UserSettings& u) {

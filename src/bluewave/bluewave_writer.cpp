@@ -24,9 +24,8 @@ constexpr uint8_t kLineFeed = 0x0A, kSoftReturn = 0x8D;
 
 // The files keep their sharing mode, but take the access the sysop gave.
 bool CreatePacketFile(StoreEnv& files, SharedFile& file, const std::string& name,
-                      int32_t writeMode) {
-  return CreateOwnFile(files, file, name).ok() &&
-         OpenShared(files, file, 1, static_cast<platform::OpenMode>(writeMode)).ok();
+                      platform::OpenMode writeMode) {
+  return CreateOwnFile(files, file, name).ok() && OpenShared(files, file, 1, writeMode).ok();
 }
 
 // Writes at `position`; on failure cuts the file back there, so that no
@@ -215,7 +214,7 @@ void CreateBlueWaveFiles(BuildContext& ctx, BlueWavePacket& packet) {
                {packet.inf, ".inf", "could not make inffile"}};
   for (const auto& f : files)
     if (!CreatePacketFile(term.files, f.file, BlueWaveFileName(ctx.params.rootName, f.extension),
-                          ctx.config.WriteMode))
+                          WriteModeOf(ctx.config)))
       DebugLine(term.trace, f.failure);
   packet.datPosition = 0;
   packet.ftiPosition = 0;

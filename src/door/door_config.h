@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace brim {
 
 inline constexpr int16_t kDefaultUnpackLimit = 32;  // megabytes
@@ -52,5 +54,14 @@ struct DoorConfig {
   // [drives]: drive letter to host directory.
   std::map<char, std::string> drives;
 };
+
+// The modes the configuration gives for opening the BBS's files (ReadMode)
+// and the files the door writes (WriteMode).
+inline platform::OpenMode ReadModeOf(const DoorConfig& c) {
+  return static_cast<platform::OpenMode>(c.ReadMode);
+}
+inline platform::OpenMode WriteModeOf(const DoorConfig& c) {
+  return static_cast<platform::OpenMode>(c.WriteMode);
+}
 
 }  // namespace brim

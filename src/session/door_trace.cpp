@@ -6,7 +6,7 @@ namespace brim {
 
 void OpenDebugTrace(Door& door) {
   if (door.config.Debug)
-    door.debug.Open(door.os.fs, static_cast<platform::OpenMode>(door.config.WriteMode));
+    door.debug.Open(door.os.fs, WriteModeOf(door.config));
 }
 
 void CloseDebugTrace(Door& door) { door.debug.Close(door.os.console); }

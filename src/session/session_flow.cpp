@@ -35,11 +35,6 @@ namespace {
 
 constexpr size_t kStatusWidth = 30;
 
-// The mode the configuration gives for opening the BBS's files.
-platform::OpenMode ReadModeOf(const DoorConfig& config) {
-  return static_cast<platform::OpenMode>(config.ReadMode);
-}
-
 std::string Num(int64_t n) { return util::IntToStr(n); }
 
 // The record the caller starts with when brimuser.dat does not know them.

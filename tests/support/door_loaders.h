@@ -12,7 +12,7 @@
 namespace brim::test {
 
 inline platform::OpenMode ReadModeOf(const Door& door) {
-  return static_cast<platform::OpenMode>(door.config.ReadMode);
+  return brim::ReadModeOf(door.config);
 }
 
 inline void LoadParams(Door& door) {
